@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "api/languages.h"
+#include "api/splitting.h"
 #include "api/text_codec.h"
+#include "api/text_traits.h"
 #include "base/lines.h"
 #include "centroid/centroid.h"
 #include "kernova/kernova.hpp"
@@ -21,9 +23,14 @@
 namespace kernova::api {
 namespace {
 
-DecodedText read_text(std::string_view bytes, const ReadOptions& options) {
+// Decodes `bytes` and applies the wrap `options` ask for (kAuto decided by
+// the text); `info` tells what was done.
+DecodedText read_text(std::string_view bytes, const ReadOptions& options, InputInfo& info) {
   DecodedText decoded = decode(bytes, options.encoding);
-  if (options.unwrap) unwrap_lines(decoded.text);
+  info.encoding = encoding_of(decoded.reading.form);
+  info.byte_order_mark = decoded.reading.mark > 0;
+  info.wrap = resolve_wrap(options, decoded.text);
+  if (info.wrap == Wrap::kParagraphs) unwrap_lines(decoded.text);
   return decoded;
 }
 
@@ -145,24 +152,28 @@ std::string in_encoding(std::string_view latin1, bool utf8) {
 struct ReadTexts {
   std::vector<DecodedText> decoded;
   // What the splitter reads of each text: the decoded copy, or the text
-  // itself when reading changes nothing (ISO 8859-1 without CR, not
-  // unwrapped).
+  // itself when reading changes nothing (ISO 8859-1 without CR, lines
+  // kept).
   std::vector<std::string_view> readings;
-  bool utf8 = false;  // some text was read as UTF-8
+  std::vector<InputInfo> inputs;
+  bool utf8 = false;  // some text was read as UTF-8 or UTF-16
 };
 
 ReadTexts read_texts(std::span<const std::string_view> texts, const ReadOptions& options) {
   ReadTexts read;
   read.decoded.resize(texts.size());
   read.readings.resize(texts.size());
+  read.inputs.resize(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
     try {
-      const bool as_is = !options.unwrap && texts[i].find('\r') == std::string_view::npos &&
-                         !reads_as_utf8(texts[i], options.encoding);
+      const bool as_is = choose_reading(texts[i], options.encoding).form == Form::kLatin1 &&
+                         texts[i].find('\r') == std::string_view::npos &&
+                         resolve_wrap(options, texts[i]) == Wrap::kLines;
       if (as_is) {
         read.readings[i] = texts[i];
+        read.inputs[i] = InputInfo{};
       } else {
-        read.decoded[i] = read_text(texts[i], options);
+        read.decoded[i] = read_text(texts[i], options, read.inputs[i]);
         read.readings[i] = read.decoded[i].text;
       }
     } catch (const Error& error) {
@@ -176,7 +187,7 @@ ReadTexts read_texts(std::span<const std::string_view> texts, const ReadOptions&
     // needs its own.
     for (std::size_t i = 0; i < texts.size(); ++i) {
       if (read.readings[i].data() == texts[i].data()) {
-        read.decoded[i] = read_text(texts[i], options);
+        read.decoded[i] = read_text(texts[i], options, read.inputs[i]);
         read.readings[i] = read.decoded[i].text;
       }
     }
@@ -191,35 +202,35 @@ struct Origin {
 };
 
 // The texts cut into sentences (step 2 of `summarize`): the sentence
-// files, and how many non-empty lines (sentences) they hold. A UTF-8 run
-// also keeps each sentence's text and place, to write it back.
+// files, how many non-empty lines (sentences) they hold, and where each
+// sentence lies in the bytes given. A UTF-8 run also keeps each
+// sentence's place in its decoded text, to write it back.
 struct SplitTexts {
   std::vector<std::string> sentence_files;
   std::vector<std::size_t> sentence_ends;  // per text: the sentences up to its end
+  std::vector<SourceSpan> spans;           // per sentence
   std::vector<Origin> origins;             // UTF-8 runs only
   std::int64_t words = 0;                  // counted only when `count_words_too`
 };
 
-SplitTexts split_texts(const language::Language& language, ReadTexts& read, bool count_words_too) {
+SplitTexts split_texts(const language::Language& language, std::span<const std::string_view> texts,
+                       ReadTexts& read, bool count_words_too) {
   SplitTexts split;
   split.sentence_files.reserve(read.readings.size());
   for (std::size_t i = 0; i < read.readings.size(); ++i) {
     std::string file = split_text(language, read.readings[i]);
-    if (read.utf8) {
-      for (const Piece& piece : locate_lines(read.readings[i], file)) {
-        if (piece.size > 0) split.origins.push_back(Origin{i, piece});
-      }
-      split.sentence_ends.push_back(split.origins.size());
-    } else {
-      // ISO 8859-1 sentences are written as the summarizer keeps them: only
-      // the text each comes from is needed, and the decoded copy can go.
-      std::size_t sentences = split.sentence_ends.empty() ? 0 : split.sentence_ends.back();
-      for (std::size_t line = 0; line < file.size();) {
-        const std::size_t end = std::min(file.find('\n', line), file.size());
-        if (end > line) ++sentences;
-        line = end + 1;
-      }
-      split.sentence_ends.push_back(sentences);
+    const Reading reading = read.readings[i].data() == texts[i].data() ? Reading{} : read.decoded[i].reading;
+    SourceWalker walker(texts[i], reading.form, reading.mark);
+    for (const Piece& piece : locate_lines(read.readings[i], file)) {
+      if (piece.size == 0) continue;
+      const std::size_t offset = walker.source_of(piece.begin);
+      split.spans.push_back(SourceSpan{offset, walker.source_of(piece.begin + piece.size) - offset});
+      if (read.utf8) split.origins.push_back(Origin{i, piece});
+    }
+    split.sentence_ends.push_back(split.spans.size());
+    if (!read.utf8) {
+      // ISO 8859-1 sentences are written as the summarizer keeps them: the
+      // decoded copy can go.
       std::string().swap(read.decoded[i].text);
       read.readings[i] = {};
     }
@@ -233,17 +244,44 @@ SplitTexts split_texts(const language::Language& language, ReadTexts& read, bool
 // the input's number of words, needed for a Share only.
 summarizer::SummaryOptions method_options(const SummaryOptions& options, std::int64_t words) {
   summarizer::SummaryOptions method;
-  if (options.query) method.query = read_query(*options.query, options.read.encoding);
+  if (options.query) {
+    // A query is typed, not read from a file: it has no byte-order mark.
+    const Encoding encoding =
+        options.read.encoding == Encoding::kUtf16 ? Encoding::kAutomatic : options.read.encoding;
+    method.query = read_query(*options.query, encoding);
+  }
   method.remove_stopwords = options.condense;
   method.average_scores = options.average;
   if (const Rate* rate = std::get_if<Rate>(&options.length)) {
     method.compression_rate = rate->value;
   } else if (const Share* share = std::get_if<Share>(&options.length)) {
     method.size_extract = share_of(words, *share);
+  } else if (const MaxWords* words = std::get_if<MaxWords>(&options.length)) {
+    method.size_extract = words_limit(words->words);
   } else {
-    method.size_extract = words_limit(std::get<MaxWords>(options.length).words);
+    const std::int64_t sentences = std::get<MaxSentences>(options.length).sentences;
+    if (sentences < 0) throw Error("the number of sentences must not be negative");
+    method.max_sentences = static_cast<std::uint64_t>(sentences);
   }
   return method;
+}
+
+// MaxSentences for the classic method: of the sentences it selected, the
+// gist sentence and the highest-scored others stay, up to `limit`.
+void keep_best_sentences(summarizer::Summary& summary, std::uint64_t limit) {
+  std::vector<std::size_t> others;
+  for (std::size_t i = 0; i < summary.sentences.size(); ++i) {
+    if (summary.sentences[i].selected && !summary.sentences[i].gist) others.push_back(i);
+  }
+  const std::uint64_t room = limit > 0 ? limit - 1 : 0;
+  if (others.size() <= room) return;
+  // Higher score first; of equal scores, the earlier sentence.
+  std::stable_sort(others.begin(), others.end(), [&summary](std::size_t a, std::size_t b) {
+    return summary.sentences[a].score > summary.sentences[b].score;
+  });
+  for (std::size_t k = static_cast<std::size_t>(room); k < others.size(); ++k) {
+    summary.sentences[others[k]].selected = false;
+  }
 }
 
 // Appends the UTF-8 text of `sentence`, which comes from `origin`, to
@@ -274,7 +312,7 @@ void append_utf8_sentence(const language::Language& language, const ReadTexts& r
 }
 
 // The result for the method's summary (step 4 of `summarize`).
-Summary build_result(summarizer::Summary summary, const language::Language& language, const ReadTexts& read,
+Summary build_result(summarizer::Summary summary, const language::Language& language, ReadTexts& read,
                      const SplitTexts& split, bool condensed) {
   if (summary.sentences.size() != (split.sentence_ends.empty() ? 0 : split.sentence_ends.back())) {
     throw Error("internal error: the sentences do not match their texts");
@@ -285,6 +323,7 @@ Summary build_result(summarizer::Summary summary, const language::Language& lang
   result.threshold = summary.threshold;
   result.size_text = summary.size_text;
   result.size_extract = summary.size_extract;
+  result.inputs = std::move(read.inputs);
   for (const std::string& gist_stem : summary.gist_stems) {
     result.gist_stems.push_back(in_encoding(gist_stem, read.utf8));
   }
@@ -298,7 +337,9 @@ Summary build_result(summarizer::Summary summary, const language::Language& lang
                                               .words = sentence.number_of_words,
                                               .score = sentence.score,
                                               .selected = sentence.selected,
-                                              .gist = sentence.gist});
+                                              .gist = sentence.gist,
+                                              .offset = split.spans[i].offset,
+                                              .length = split.spans[i].length});
   }
   if (!read.utf8) {
     // ISO 8859-1 sentences are viewed where the summarizer keeps them.
@@ -325,20 +366,63 @@ Summary build_result(summarizer::Summary summary, const language::Language& lang
 
 }  // namespace
 
+Language choose_language(Language language, std::span<const std::string_view> texts) {
+  if (language != Language::kAutomatic) return language;
+  LanguageCounter counter;
+  for (std::size_t i = 0; i < texts.size() && !counter.full(); ++i) counter.add_text(texts[i]);
+  return counter.language();
+}
+
 Sentences split(std::string_view text, const ReadOptions& options) {
-  const DecodedText decoded = read_text(text, options);
-  const std::string sentence_file = split_text(entry_of(options.language).words(), decoded.text);
   Sentences result;
+  DecodedText decoded = read_text(text, options, result.input);
+  result.wrap = result.input.wrap;
   result.encoding = decoded.utf8 ? Encoding::kUtf8 : Encoding::kLatin1;
-  for (const Piece& piece : locate_lines(decoded.text, sentence_file)) {
-    std::string sentence;
-    append_original(decoded, piece.begin, piece.size, sentence);
-    result.sentences.push_back(std::move(sentence));
-  }
+  const std::string_view reading = decoded.text;
+  result.language = choose_language(options.language, std::span(&reading, 1));
+  SourceWalker walker(text, decoded.reading.form, decoded.reading.mark);
+  split_decoded(entry_of(result.language).words(), decoded, walker, 0, result);
   return result;
 }
 
-void stem(std::string_view word, Language language, std::string& out) { entry_of(language).stem(word, out); }
+void split_decoded(const language::Language& language, const DecodedText& decoded, SourceWalker& walker,
+                   std::size_t base, Sentences& out) {
+  const std::string sentence_file = split_text(language, decoded.text);
+  for (Piece piece : locate_lines(decoded.text, sentence_file)) {
+    if (piece.size == 0) {
+      // Only the blanks of the last line make an empty sentence: its source
+      // starts where that line does.
+      const std::size_t line_end = decoded.text.rfind('\n');
+      piece.begin = line_end == std::string::npos ? 0 : line_end + 1;
+    }
+    std::string sentence;
+    append_original(decoded, piece.begin, piece.size, sentence);
+    out.sentences.push_back(std::move(sentence));
+    const std::size_t offset = walker.source_of(piece.begin);
+    out.offsets.push_back(SourceSpan{base + offset, walker.source_of(piece.begin + piece.size) - offset});
+  }
+}
+
+Language detect_language(std::span<const std::string_view> texts, Encoding encoding) {
+  LanguageCounter counter;
+  for (std::size_t i = 0; i < texts.size() && !counter.full(); ++i) {
+    try {
+      if (choose_reading(texts[i], encoding).form == Form::kLatin1) {
+        counter.add_text(texts[i]);
+      } else {
+        counter.add_text(decode(texts[i], encoding).text);
+      }
+    } catch (const Error& error) {
+      throw Error(error.what(), i);
+    }
+  }
+  return counter.language();
+}
+
+void stem(std::string_view word, Language language, std::string& out) {
+  if (language == Language::kAutomatic) throw Error("a word's stem needs its language");
+  entry_of(language).stem(word, out);
+}
 
 std::string stem(std::string_view word, Language language) {
   std::string out;
@@ -350,16 +434,22 @@ Summary summarize(std::span<const std::string_view> texts, const SummaryOptions&
   if (options.method == Method::kCentroid && (options.condense || options.average)) {
     throw Error("the centroid method neither condenses nor averages");
   }
-  const LanguageEntry& entry = entry_of(options.read.language);
   ReadTexts read = read_texts(texts, options.read);
+  const Language language = choose_language(options.read.language, read.readings);
+  const LanguageEntry& entry = entry_of(language);
   // Only a share needs the number of words before summarizing.
-  SplitTexts split = split_texts(entry.words(), read, std::holds_alternative<Share>(options.length));
+  SplitTexts split = split_texts(entry.words(), texts, read, std::holds_alternative<Share>(options.length));
   const summarizer::SummaryOptions method = method_options(options, split.words);
   summarizer::Summary summary =
       options.method == Method::kCentroid
           ? centroid::summarize(entry.edition(), std::move(split.sentence_files), method)
           : summarizer::summarize(entry.edition(), std::move(split.sentence_files), method);
-  return build_result(std::move(summary), entry.words(), read, split, options.condense);
+  if (options.method == Method::kClassic && method.max_sentences) {
+    keep_best_sentences(summary, *method.max_sentences);
+  }
+  Summary result = build_result(std::move(summary), entry.words(), read, split, options.condense);
+  result.language = language;
+  return result;
 }
 
 std::string extract(const Summary& summary) { return base::selected_lines(summary.sentences); }

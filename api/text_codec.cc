@@ -1,9 +1,11 @@
 #include "api/text_codec.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "base/files.h"
+#include "base/utf8.h"
 
 namespace kernova::api {
 namespace {
@@ -37,12 +39,70 @@ std::size_t sequence_length(std::string_view bytes, std::size_t i) {
   return 0;
 }
 
+// The code point of the valid sequence of `length` bytes at bytes[i].
+char32_t code_point_at(std::string_view bytes, std::size_t i, std::size_t length) {
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[i + k]); };
+  switch (length) {
+    case 1:
+      return at(0);
+    case 2:
+      return (char32_t{at(0) & 0x1Fu} << 6) | (at(1) & 0x3Fu);
+    case 3:
+      return (char32_t{at(0) & 0x0Fu} << 12) | (char32_t{at(1) & 0x3Fu} << 6) | (at(2) & 0x3Fu);
+    default:
+      return (char32_t{at(0) & 0x07u} << 18) | (char32_t{at(1) & 0x3Fu} << 12) |
+             (char32_t{at(2) & 0x3Fu} << 6) | (at(3) & 0x3Fu);
+  }
+}
+
 bool has_high_byte(std::string_view bytes) {
   return std::any_of(bytes.begin(), bytes.end(),
                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 bool is_line_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+
+std::optional<Form> utf16_mark(std::string_view bytes) {
+  if (bytes.starts_with(kUtf16LeMark)) return Form::kUtf16Le;
+  if (bytes.starts_with(kUtf16BeMark)) return Form::kUtf16Be;
+  return std::nullopt;
+}
+
+// The stand-in byte of a code point beyond ASCII read from UTF-8 or
+// UTF-16, or 0 when the code point is its own ISO 8859-1 byte.
+char stand_in_for(char32_t c) {
+  switch (c) {
+    case 0x201C:  // left double quotation mark
+    case 0x201D:  // right double quotation mark
+    case 0x201E:  // double low-9 quotation mark
+    case 0x00AB:  // left-pointing double angle quotation mark
+    case 0x00BB:  // right-pointing double angle quotation mark
+      return '"';
+    case 0x2018:  // left single quotation mark
+    case 0x2019:  // right single quotation mark
+    case 0x201A:  // single low-9 quotation mark
+      return '\'';
+    default:
+      return c <= 0xFF ? '\0' : kStandIn;
+  }
+}
+
+// Adds code point `c`, read from `size` bytes, to the decoded text.
+void add_code_point(char32_t c, DecodedText& decoded) {
+  const char stand_in = c < 0x80 ? '\0' : stand_in_for(c);
+  if (stand_in == '\0') {
+    decoded.text += static_cast<char>(c);
+    return;
+  }
+  const std::size_t start = decoded.originals.size();
+  base::append_utf8(c, decoded.originals);
+  decoded.stand_ins.push_back(StandIn{decoded.text.size(), start, decoded.originals.size() - start});
+  decoded.text += stand_in;
+}
 
 // The stand-in for `position`, if that position holds one.
 const StandIn* stand_in_at(const DecodedText& decoded, std::size_t position) {
@@ -52,49 +112,20 @@ const StandIn* stand_in_at(const DecodedText& decoded, std::size_t position) {
   return &*found;
 }
 
-void append_byte_utf8(unsigned char c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+void append_byte_utf8(unsigned char c, std::string& out) { base::append_utf8(c, out); }
+
+std::uint16_t unit_at(std::string_view bytes, std::size_t i, Form form) {
+  const auto first = static_cast<unsigned char>(bytes[i]);
+  const auto second = static_cast<unsigned char>(bytes[i + 1]);
+  return form == Form::kUtf16Le ? static_cast<std::uint16_t>(first | (second << 8))
+                                : static_cast<std::uint16_t>((first << 8) | second);
 }
 
-}  // namespace
-
-std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const std::size_t length = sequence_length(bytes, i);
-    if (length == 0) return i;
-    i += length;
-  }
-  return std::nullopt;
+Error utf16_error(std::size_t byte) {
+  return Error("not valid UTF-16 (byte " + std::to_string(byte + 1) + ")");
 }
 
-bool reads_as_utf8(std::string_view bytes, Encoding encoding) {
-  switch (encoding) {
-    case Encoding::kLatin1:
-      return false;
-    case Encoding::kUtf8:
-      if (auto invalid = first_invalid_utf8(bytes)) {
-        throw Error("not valid UTF-8 (byte " + std::to_string(*invalid + 1) + ")");
-      }
-      return true;
-    case Encoding::kAutomatic:
-      break;
-  }
-  return has_high_byte(bytes) && !first_invalid_utf8(bytes);
-}
-
-DecodedText decode(std::string_view bytes, Encoding encoding) {
-  DecodedText decoded;
-  decoded.utf8 = reads_as_utf8(bytes, encoding);
-  if (!decoded.utf8) {
-    base::join_crlf(bytes, decoded.text);
-    return decoded;
-  }
+void decode_utf8(std::string_view bytes, std::size_t base, DecodedText& decoded) {
   std::string& text = decoded.text;
   text.reserve(bytes.size());
   std::size_t i = 0;
@@ -109,16 +140,165 @@ DecodedText decode(std::string_view bytes, Encoding encoding) {
       ++i;
       continue;
     }
-    const std::size_t length = sequence_length(bytes, i);  // valid: checked above
-    if (length == 2 && c <= 0xC3) {
-      text += static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(bytes[i + 1]) & 0x3F));
-    } else {
-      decoded.stand_ins.push_back(StandIn{text.size(), decoded.originals.size(), length});
-      decoded.originals.append(bytes.substr(i, length));
-      text += kStandIn;
-    }
+    const std::size_t length = sequence_length(bytes, i);
+    if (length == 0) throw Error("not valid UTF-8 (byte " + std::to_string(base + i + 1) + ")");
+    add_code_point(code_point_at(bytes, i, length), decoded);
     i += length;
   }
+}
+
+void decode_utf16(std::string_view bytes, Form form, std::size_t base, DecodedText& decoded) {
+  decoded.text.reserve(bytes.size() / 2);
+  std::size_t i = 0;
+  while (i + 1 < bytes.size()) {
+    const std::uint16_t unit = unit_at(bytes, i, form);
+    if (unit >= 0xDC00 && unit <= 0xDFFF) throw utf16_error(base + i);
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (i + 3 >= bytes.size()) throw utf16_error(base + i);
+      const std::uint16_t low = unit_at(bytes, i + 2, form);
+      if (low < 0xDC00 || low > 0xDFFF) throw utf16_error(base + i);
+      add_code_point(0x10000 + ((char32_t{unit} - 0xD800) << 10) + (low - 0xDC00), decoded);
+      i += 4;
+      continue;
+    }
+    if (unit == '\r' && i + 3 < bytes.size() && unit_at(bytes, i + 2, form) == '\n') {
+      i += 2;  // the LF follows as the line end
+      continue;
+    }
+    add_code_point(unit, decoded);
+    i += 2;
+  }
+  if (i < bytes.size()) throw utf16_error(base + i);
+}
+
+}  // namespace
+
+std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::size_t length = sequence_length(bytes, i);
+    if (length == 0) return i;
+    i += length;
+  }
+  return std::nullopt;
+}
+
+Reading choose_reading(std::string_view bytes, Encoding encoding) {
+  const std::optional<Form> utf16 = utf16_mark(bytes);
+  switch (encoding) {
+    case Encoding::kLatin1:
+      if (utf16) throw Error("UTF-16 text (it starts with a byte-order mark), not ISO 8859-1");
+      return Reading{Form::kLatin1, 0};
+    case Encoding::kUtf8:
+      if (utf16) throw Error("UTF-16 text (it starts with a byte-order mark), not UTF-8");
+      if (auto invalid = first_invalid_utf8(bytes)) {
+        throw Error("not valid UTF-8 (byte " + std::to_string(*invalid + 1) + ")");
+      }
+      return Reading{Form::kUtf8, utf8_mark_size(bytes)};
+    case Encoding::kUtf16:
+      if (!utf16) throw Error("no UTF-16 byte-order mark (FF FE or FE FF) at the start");
+      return Reading{*utf16, 2};
+    case Encoding::kAutomatic:
+      break;
+  }
+  if (utf16) return Reading{*utf16, 2};
+  if (has_high_byte(bytes) && !first_invalid_utf8(bytes)) {
+    return Reading{Form::kUtf8, utf8_mark_size(bytes)};
+  }
+  return Reading{Form::kLatin1, 0};
+}
+
+std::optional<Reading> reading_by_start(std::string_view start, Encoding encoding) {
+  const std::optional<Form> utf16 = utf16_mark(start);
+  switch (encoding) {
+    case Encoding::kLatin1:
+    case Encoding::kUtf16:
+      return choose_reading(start.substr(0, 2), encoding);
+    case Encoding::kUtf8:
+      if (utf16) throw Error("UTF-16 text (it starts with a byte-order mark), not UTF-8");
+      return Reading{Form::kUtf8, utf8_mark_size(start)};
+    case Encoding::kAutomatic:
+      break;
+  }
+  if (utf16) return Reading{*utf16, 2};
+  return std::nullopt;
+}
+
+std::size_t utf8_mark_size(std::string_view bytes) {
+  return bytes.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
+}
+
+std::size_t line_end_after(std::string_view bytes, std::size_t from, Form form) {
+  if (form == Form::kLatin1 || form == Form::kUtf8) {
+    const std::size_t end = bytes.find('\n', from);
+    return end == std::string_view::npos ? end : end + 1;
+  }
+  for (std::size_t i = from; i + 1 < bytes.size(); i += 2) {
+    if (unit_at(bytes, i, form) == '\n') return i + 2;
+  }
+  return std::string_view::npos;
+}
+
+std::size_t last_line_end(std::string_view bytes, Form form) {
+  if (form == Form::kLatin1 || form == Form::kUtf8) {
+    const std::size_t end = bytes.rfind('\n');
+    return end == std::string_view::npos ? 0 : end + 1;
+  }
+  for (std::size_t i = bytes.size() & ~std::size_t{1}; i >= 2; i -= 2) {
+    if (unit_at(bytes, i - 2, form) == '\n') return i;
+  }
+  return 0;
+}
+
+bool is_blank_line_in(std::string_view line, Form form) {
+  if (form == Form::kLatin1 || form == Form::kUtf8) return is_blank_line(line);
+  for (std::size_t i = 0; i + 1 < line.size(); i += 2) {
+    const std::uint16_t unit = unit_at(line, i, form);
+    if (unit != ' ' && unit != '\t' && unit != '\r' && unit != '\n') return false;
+  }
+  return true;
+}
+
+Encoding encoding_of(Form form) {
+  switch (form) {
+    case Form::kLatin1:
+      return Encoding::kLatin1;
+    case Form::kUtf8:
+      return Encoding::kUtf8;
+    case Form::kUtf16Le:
+    case Form::kUtf16Be:
+      break;
+  }
+  return Encoding::kUtf16;
+}
+
+bool reads_as_utf8(std::string_view bytes, Encoding encoding) {
+  return choose_reading(bytes, encoding).form != Form::kLatin1;
+}
+
+DecodedText decode_as(std::string_view bytes, Form form, std::size_t base) {
+  DecodedText decoded;
+  decoded.reading.form = form;
+  decoded.utf8 = form != Form::kLatin1;
+  switch (form) {
+    case Form::kLatin1:
+      base::join_crlf(bytes, decoded.text);
+      break;
+    case Form::kUtf8:
+      decode_utf8(bytes, base, decoded);
+      break;
+    case Form::kUtf16Le:
+    case Form::kUtf16Be:
+      decode_utf16(bytes, form, base, decoded);
+      break;
+  }
+  return decoded;
+}
+
+DecodedText decode(std::string_view bytes, Encoding encoding) {
+  const Reading reading = choose_reading(bytes, encoding);
+  DecodedText decoded = decode_as(bytes.substr(reading.mark), reading.form, reading.mark);
+  decoded.reading = reading;
   return decoded;
 }
 
@@ -137,6 +317,10 @@ void unwrap_lines(std::string& text) {
       line_has_text = true;
     }
   }
+}
+
+bool is_blank_line(std::string_view line) {
+  return std::all_of(line.begin(), line.end(), [](char c) { return c == '\n' || is_line_blank(c); });
 }
 
 void append_utf8(std::string_view latin1, std::string& out) {
@@ -168,8 +352,10 @@ void append_original(const DecodedText& decoded, std::string_view bytes, std::sp
     return;
   }
   for (std::size_t k = 0; k < bytes.size(); ++k) {
-    const StandIn* stand_in = bytes[k] == kStandIn && sources[k] != static_cast<std::size_t>(-1)
-                                  ? stand_in_at(decoded, sources[k])
+    const std::size_t source = sources[k];
+    const StandIn* stand_in = source != static_cast<std::size_t>(-1) && source < decoded.text.size() &&
+                                      decoded.text[source] == bytes[k]
+                                  ? stand_in_at(decoded, source)
                                   : nullptr;
     if (stand_in != nullptr) {
       out.append(decoded.originals, stand_in->original, stand_in->size);
@@ -177,6 +363,41 @@ void append_original(const DecodedText& decoded, std::string_view bytes, std::sp
       append_byte_utf8(static_cast<unsigned char>(bytes[k]), out);
     }
   }
+}
+
+SourceWalker::SourceWalker(std::string_view bytes, Form form, std::size_t mark)
+    : bytes_(bytes), form_(form), at_(mark) {
+  identity_ = form == Form::kLatin1 && std::memchr(bytes.data(), '\r', bytes.size()) == nullptr;
+}
+
+std::size_t SourceWalker::char_size(std::size_t at) const {
+  const std::size_t left = bytes_.size() - at;
+  switch (form_) {
+    case Form::kLatin1:
+      return left >= 2 && bytes_[at] == '\r' && bytes_[at + 1] == '\n' ? 2 : 1;
+    case Form::kUtf8: {
+      if (left >= 2 && bytes_[at] == '\r' && bytes_[at + 1] == '\n') return 2;
+      const std::size_t length = sequence_length(bytes_, at);
+      return length == 0 ? 1 : length;
+    }
+    case Form::kUtf16Le:
+    case Form::kUtf16Be:
+      break;
+  }
+  if (left < 2) return left;
+  const std::uint16_t unit = unit_at(bytes_, at, form_);
+  if (unit >= 0xD800 && unit <= 0xDBFF && left >= 4) return 4;
+  if (unit == '\r' && left >= 4 && unit_at(bytes_, at + 2, form_) == '\n') return 4;
+  return 2;
+}
+
+std::size_t SourceWalker::source_of(std::size_t position) {
+  if (identity_) return at_ + position;
+  while (position_ < position && at_ < bytes_.size()) {
+    at_ += char_size(at_);
+    ++position_;
+  }
+  return at_;
 }
 
 }  // namespace kernova::api

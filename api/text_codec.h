@@ -1,13 +1,14 @@
-// Reading texts in ISO 8859-1 or UTF-8 into the bytes the splitter and the
-// summarizer work on, and writing pieces of them back in the text's own
-// encoding.
+// Reading texts in ISO 8859-1, UTF-8 or UTF-16 into the bytes the splitter
+// and the summarizer work on, writing pieces of them back in the text's
+// own characters, and finding where a piece came from in the bytes given.
 //
-// A UTF-8 text is decoded to ISO 8859-1: characters up to U+00FF become
-// that byte, every other character becomes the stand-in byte 0x80, which
-// is not a word byte and which no sentence rule looks at. The stand-ins are
-// remembered by position (a genuine U+0080 decodes to 0x80 as well), so
-// that a piece of the decoded text can be written back with the original
-// characters in place.
+// A UTF-8 or UTF-16 text is decoded to ISO 8859-1: characters up to U+00FF
+// become that byte, the typographic quotes become the straight quote they
+// act as, and every other character becomes the stand-in byte 0x80, which
+// is not a word byte and which no sentence rule looks at. The replaced
+// characters are remembered by position (a genuine U+0080 decodes to 0x80
+// as well), so that a piece of the decoded text can be written back, in
+// UTF-8, with the original characters in place.
 #ifndef KERNOVA_API_TEXT_CODEC_H_
 #define KERNOVA_API_TEXT_CODEC_H_
 
@@ -24,15 +25,59 @@ namespace kernova::api {
 
 inline constexpr char kStandIn = '\x80';
 
-// A character that ISO 8859-1 cannot hold.
+// How the bytes of a text are read once the choice is made.
+enum class Form {
+  kLatin1,
+  kUtf8,
+  kUtf16Le,
+  kUtf16Be,
+};
+
+// What `encoding` makes of `bytes`: the form and the byte-order mark's
+// size (0 when there is none or it is read as text). Throws Error with the
+// reason when the text cannot be read so: "not valid UTF-8 (byte N)" (N
+// from 1), "UTF-16 text (it starts with a byte-order mark)" for kLatin1
+// and kUtf8, "no UTF-16 byte-order mark" for kUtf16.
+struct Reading {
+  Form form = Form::kLatin1;
+  std::size_t mark = 0;
+};
+Reading choose_reading(std::string_view bytes, Encoding encoding);
+
+// The same, told from the first bytes of a text alone (at least 3, or the
+// whole of a shorter text): the text is not checked. With kAutomatic and no
+// UTF-16 byte-order mark the choice needs the whole text: nothing.
+std::optional<Reading> reading_by_start(std::string_view start, Encoding encoding);
+
+// The size of a UTF-8 byte-order mark at the start of `bytes` (0 or 3).
+std::size_t utf8_mark_size(std::string_view bytes);
+
+// The end (one past its line end) of the last complete line of `bytes` in
+// `form`, or 0 when there is none. UTF-16 bytes start at a code unit.
+std::size_t last_line_end(std::string_view bytes, Form form);
+
+// The end of the line that starts at `from`, or npos when it is not
+// complete.
+std::size_t line_end_after(std::string_view bytes, std::size_t from, Form form);
+
+// True when the line (in `form`, with or without its line end) holds only
+// blanks, tabs and CRs.
+bool is_blank_line_in(std::string_view line, Form form);
+
+// The public name of a form.
+Encoding encoding_of(Form form);
+
+// A character that ISO 8859-1 cannot hold, or a typographic quote.
 struct StandIn {
-  std::size_t position = 0;  // of its stand-in byte in the decoded text
+  std::size_t position = 0;  // of its byte in the decoded text
   std::size_t original = 0;  // where its UTF-8 bytes start in `originals`
   std::size_t size = 0;      // 2 to 4 bytes
 };
 
 struct DecodedText {
   std::string text;  // ISO 8859-1 bytes; each CR LF pair is one '\n'
+  Reading reading;
+  // False for ISO 8859-1: the text is written back as it is.
   bool utf8 = false;
   std::vector<StandIn> stand_ins;  // in order of position
   std::string originals;           // the stand-ins' UTF-8 bytes, one after another
@@ -44,21 +89,28 @@ struct DecodedText {
 std::optional<std::size_t> first_invalid_utf8(std::string_view bytes);
 
 // True when `encoding` (kAutomatic resolved by the bytes) reads `bytes`
-// as UTF-8. Throws Error("not valid UTF-8 (byte N)", N from 1) when
-// kUtf8 is asked for and `bytes` is not valid UTF-8.
+// as UTF-8 or UTF-16. Throws like `choose_reading`.
 bool reads_as_utf8(std::string_view bytes, Encoding encoding);
 
-// Decodes `bytes` as `encoding` asks; throws like `reads_as_utf8`.
+// Decodes `bytes` as `encoding` asks; throws like `choose_reading`, and
+// Error("not valid UTF-16 (byte N)") for a lone surrogate or an odd byte.
 DecodedText decode(std::string_view bytes, Encoding encoding);
+
+// Decodes `bytes` in the form given, from its first byte (no byte-order
+// mark is looked for). `base` is added to the byte numbers of messages.
+DecodedText decode_as(std::string_view bytes, Form form, std::size_t base = 0);
 
 // Joins the lines of a hard-wrapped text in place: a '\n' between two
 // lines that both hold a byte other than ' ', '\t' and '\r' becomes ' '.
 void unwrap_lines(std::string& text);
 
+// True when a line holds only ' ', '\t' and '\r' (and its line end).
+bool is_blank_line(std::string_view line);
+
 // Appends ISO 8859-1 bytes as UTF-8.
 void append_utf8(std::string_view latin1, std::string& out);
 
-// Appends decoded.text[begin, begin + size) in the text's own encoding.
+// Appends decoded.text[begin, begin + size) in the text's own characters.
 void append_original(const DecodedText& decoded, std::size_t begin, std::size_t size, std::string& out);
 
 // Appends `bytes`, made from the decoded text: `sources[k]` is the position
@@ -66,6 +118,30 @@ void append_original(const DecodedText& decoded, std::size_t begin, std::size_t 
 // byte that was put in. Only a copied stand-in becomes its original again.
 void append_original(const DecodedText& decoded, std::string_view bytes, std::span<const std::size_t> sources,
                      std::string& out);
+
+// Finds, for positions of a decoded text taken in increasing order, where
+// the character at each lies in the bytes it was decoded from (a CR LF
+// pair's '\n' at its CR; the text's end at the bytes' end). Each byte is
+// stepped over once.
+class SourceWalker {
+ public:
+  // `bytes` from their first byte on, in `form`, after any byte-order mark
+  // (positions then count from `mark`).
+  SourceWalker(std::string_view bytes, Form form, std::size_t mark = 0);
+
+  // The byte offset of decoded position `position` (not below the last one
+  // asked for).
+  std::size_t source_of(std::size_t position);
+
+ private:
+  std::size_t char_size(std::size_t at) const;
+
+  std::string_view bytes_;
+  Form form_;
+  std::size_t at_ = 0;        // byte offset of the character at `position_`
+  std::size_t position_ = 0;  // decoded position
+  bool identity_ = false;     // one byte per character
+};
 
 }  // namespace kernova::api
 

@@ -192,6 +192,9 @@ summarizer::Summary summarize(const summarizer::Edition& edition, std::vector<st
   } else if (corpus.size_text > 0 && (options.size_extract || rate != 0.0f)) {
     budget_share = std::min(1.0, static_cast<double>(budget) / corpus.size_text);
   }
+  if (options.max_sentences && n > 0) {
+    budget_share = std::min(1.0, static_cast<double>(*options.max_sentences) / static_cast<double>(n));
+  }
   const double position_weight = position_weight_for(parameters, budget_share);
   const std::vector<double> graph =
       parameters.graph_weight > 0.0f ? cosine_ranks(sets, isf, parameters.damping) : std::vector<double>();
@@ -236,6 +239,7 @@ summarizer::Summary summarize(const summarizer::Edition& edition, std::vector<st
     if (sentences[i].number_of_words > 0) queue.push({sentences[i].score, i});
   }
   std::int64_t chosen_words = 0;
+  std::uint64_t chosen_sentences = 0;
   while (!queue.empty()) {
     const auto [stale, i] = queue.top();
     queue.pop();
@@ -247,10 +251,12 @@ summarizer::Summary summarize(const summarizer::Edition& edition, std::vector<st
     const bool first = !summary.gist_sentence.has_value();
     if (!first) {
       if (best_alone || chosen_words >= budget) break;
+      if (options.max_sentences && chosen_sentences >= *options.max_sentences) break;
       if (fill == Fill::kCeiling && chosen_words + sentences[i].number_of_words > budget) continue;
     }
     sentences[i].selected = true;
     chosen_words += sentences[i].number_of_words;
+    ++chosen_sentences;
     for (std::uint32_t s : sets.of(i)) covered[s] = 1;
     if (first) {
       summary.gist_sentence = i;

@@ -22,8 +22,10 @@
 // Sentences are then chosen greedily by score times the share of their
 // stems (each weighted 1 + isf) that no chosen sentence holds yet (values
 // only fall as coverage grows, so a lazy queue suffices), until the chosen
-// sentences hold the budget's words. Cost: linear in the input's words for
-// each PageRank round (at most 100), plus n log n for the queue.
+// sentences hold the budget's words (with max_sentences: until they are
+// that many, the position weight taking max_sentences / n as the share).
+// Cost: linear in the input's words for each PageRank round (at most 100),
+// plus n log n for the queue.
 #ifndef KERNOVA_CENTROID_CENTROID_H_
 #define KERNOVA_CENTROID_CENTROID_H_
 

@@ -42,6 +42,10 @@ struct SummaryOptions {
   // When set, the most words the extract may hold (0 or more), in place of
   // the size that the compression rate gives; the rate is then not used.
   std::optional<std::int32_t> size_extract;
+  // When set, the most sentences the extract may hold, words unlimited.
+  // The centroid method stops its choice there; the classic method leaves
+  // it to its caller.
+  std::optional<std::uint64_t> max_sentences;
 };
 
 struct Sentence {

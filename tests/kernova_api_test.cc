@@ -68,13 +68,14 @@ TEST(KernovaCodecTest, ChoosesTheEncoding) {
   }
 }
 
-// Characters up to U+00FF become their byte, others the stand-in; CR LF is
-// one line end; writing the whole text back gives the original.
+// Characters up to U+00FF become their byte, typographic quotes the
+// straight quote, others the stand-in; CR LF is one line end; writing the
+// whole text back gives the original.
 TEST(KernovaCodecTest, DecodesAndWritesBack) {
   const std::string original = "\xC3\xA9" + kOpenQuote + "\xC2\x80" + kGrin + "\r\nx\ry\xC3\xBF" + kDash;
   const DecodedText decoded = decode(original, api::Encoding::kAutomatic);
   ASSERT_TRUE(decoded.utf8);
-  EXPECT_EQ(escape(decoded.text), escape("\xE9\x80\x80\x80\nx\ry\xFF\x80"));
+  EXPECT_EQ(escape(decoded.text), escape("\xE9\"\x80\x80\nx\ry\xFF\x80"));
   ASSERT_EQ(decoded.stand_ins.size(), 3u);
   EXPECT_EQ(decoded.stand_ins[0].position, 1u);
   EXPECT_EQ(decoded.stand_ins[1].position, 3u);  // position 2 is a genuine U+0080
@@ -92,10 +93,10 @@ TEST(KernovaCodecTest, DecodesAndWritesBack) {
   // Picked bytes: only a copied stand-in is restored; a put-in 0x80 is a
   // genuine U+0080.
   const std::size_t put_in = static_cast<std::size_t>(-1);
-  const std::vector<std::size_t> sources = {3, 1, put_in, 2};
+  const std::vector<std::size_t> sources = {3, 1, put_in, 2, 1};
   back.clear();
-  append_original(decoded, "\x80\x80\x80\x80", sources, back);
-  EXPECT_EQ(escape(back), escape(kGrin + kOpenQuote + "\xC2\x80\xC2\x80"));
+  append_original(decoded, "\x80\"\x80\x80\x80", sources, back);
+  EXPECT_EQ(escape(back), escape(kGrin + kOpenQuote + "\xC2\x80\xC2\x80\xC2\x80"));
 
   // ISO 8859-1 is kept as it is, CR LF aside.
   const DecodedText latin1 = decode("caf\xE9\r\n\x80\r", api::Encoding::kAutomatic);
@@ -199,9 +200,9 @@ TEST(KernovaApiTest, SplitsUtf8AsItsLatin1Form) {
   const api::Sentences sentences = api::split(utf8);
   EXPECT_EQ(sentences.encoding, api::Encoding::kUtf8);
   EXPECT_EQ(sentences.sentences,
-            (std::vector<std::string>{kOpenQuote + "Caf\xC3\xA9 time.", kCloseQuote + " He waited " + kDash + " then left!",
+            (std::vector<std::string>{kOpenQuote + "Caf\xC3\xA9 time." + kCloseQuote + " ", "He waited " + kDash + " then left!",
                                       kGrin + " Dr. " + kGrin + "Who?", "Yes"}));
-  const api::Sentences latin1 = api::split("\x80" "Caf\xE9 time.\x80 He waited \x80 then left! \x80 Dr. \x80Who? Yes",
+  const api::Sentences latin1 = api::split("\"Caf\xE9 time.\" He waited \x80 then left! \x80 Dr. \x80Who? Yes",
                                            {.encoding = api::Encoding::kLatin1});
   EXPECT_EQ(latin1.sentences.size(), sentences.sentences.size());
   EXPECT_THROW(api::split("caf\xE9", {.encoding = api::Encoding::kUtf8}), api::Error);

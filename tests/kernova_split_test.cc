@@ -58,9 +58,9 @@ TEST(KernovaSplitTest, SameSentenceFileAsTheSplitterPrograms) {
   }
 }
 
-// The sentences of a UTF-8 text, with characters beyond ISO 8859-1 that no
-// rule looks at: curly quotes do not open a quotation, a dash does not end
-// a sentence.
+// The sentences of a UTF-8 text: curly quotes act as straight ones, other
+// characters beyond ISO 8859-1 are looked at by no rule (a dash does not
+// end a sentence), and a byte-order mark is dropped.
 TEST(KernovaSplitTest, Utf8) {
   const std::string open = "\xE2\x80\x9C";
   const std::string close = "\xE2\x80\x9D";
@@ -71,10 +71,10 @@ TEST(KernovaSplitTest, Utf8) {
     std::string sentences;
   } cases[] = {
       {open + "Is it late?" + close + " she asked. " + grin + " Fine.",
-       open + "Is it late?\n" + close + " she asked.\n" + grin + " Fine.\n"},
+       open + "Is it late?" + close + " she asked.\n" + grin + " Fine.\n"},
       {"\"Is it late?\" she asked" + dash + "twice. Dr. Caf\xC3\xA9 \xC3\xA0s 5.30 h." + grin + "\r\nNext",
        "\"Is it late?\" she asked" + dash + "twice.\nDr. Caf\xC3\xA9 \xC3\xA0s 5.30 h.\n" + grin + "\nNext\n"},
-      {"\xEF\xBB\xBFTitle\n\n  " + grin + grin + " ok.  ", "\xEF\xBB\xBFTitle\n" + grin + grin + " ok.\n\n"},  // blanks at the end: an empty line
+      {"\xEF\xBB\xBFTitle\n\n  " + grin + grin + " ok.  ", "Title\n" + grin + grin + " ok.\n\n"},  // blanks at the end: an empty line
   };
   TempDir dir;
   for (const Case& c : cases) {

@@ -214,7 +214,8 @@ TEST_F(KernovaSummarizeTest, Latin1TextBesideAUtf8TextComesOutInUtf8) {
 TEST_F(KernovaSummarizeTest, Utf8CharactersComeBackByPosition) {
   const std::string open = "\xE2\x80\x9C";
   const std::string close = "\xE2\x80\x9D";
-  const std::string text = "Cats chase a " + open + "mouse" + close + " today. Cats\xC2\x80 chase dogs" + open +
+  const std::string dash = "\xE2\x80\x94";
+  const std::string text = "Cats chase a " + open + "mouse" + close + " today. Cats\xC2\x80 chase dogs" + dash +
                            " daily. Dogs sleep.\n";
   const RunResult plain = kernova({"--format", "tsv"}, text);
   EXPECT_EQ(plain.status, 0) << plain.err;
@@ -223,7 +224,7 @@ TEST_F(KernovaSummarizeTest, Utf8CharactersComeBackByPosition) {
   const RunResult condensed = kernova({"--condense", "--format", "tsv"}, text);
   EXPECT_EQ(condensed.status, 0) << condensed.err;
   EXPECT_NE(condensed.out.find("\tCats chase mouse" + close + " today. \n"), std::string::npos) << condensed.out;
-  EXPECT_NE(condensed.out.find("\tCats\xC2\x80 chase dogs" + open + " daily. \n"), std::string::npos)
+  EXPECT_NE(condensed.out.find("\tCats\xC2\x80 chase dogs" + dash + " daily. \n"), std::string::npos)
       << condensed.out;
 }
 

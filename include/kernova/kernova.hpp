@@ -1,16 +1,19 @@
 // Kernova's library interface: sentence splitting, stemming and extractive
-// summaries of English and Portuguese plain text, in ISO 8859-1 or UTF-8.
+// summaries of English and Portuguese plain text, in ISO 8859-1, UTF-8 or
+// UTF-16.
 //
 // This header is the whole public interface; link the library `kernova`
 // (CMake: find_package(Kernova) and the target kernova::kernova;
 // pkg-config: kernova). It needs C++20.
 //
 // Text handling. A text is bytes. ISO 8859-1 (Latin-1) text is used as it
-// is. A UTF-8 text is handled exactly as its ISO 8859-1 form would be: each
-// character up to U+00FF stands for that byte, and every other character
-// is a non-word character that no sentence rule looks at and that comes
-// back unchanged in the results (curly quotes, dashes and emoji pass
-// through). Results are in the encoding the text was read in.
+// is. A UTF-8 or UTF-16 text is handled as its ISO 8859-1 form would be:
+// each character up to U+00FF stands for that byte, the typographic quotes
+// stand for straight ones (U+201C U+201D U+201E U+00AB U+00BB for '"',
+// U+2018 U+2019 U+201A for '\''), and every other character is a non-word
+// character that no sentence rule looks at. Every character comes back
+// unchanged in the results. Results are in ISO 8859-1 when every text was
+// read as ISO 8859-1, else in UTF-8.
 //
 // Errors. Every call reports a failure by throwing kernova::api::Error;
 // running out of memory throws std::bad_alloc. No call prints anything,
@@ -53,7 +56,13 @@ class KERNOVA_API Error : public std::runtime_error {
   std::optional<std::size_t> input_;
 };
 
-enum class Language { kEnglish, kPortuguese };
+enum class Language {
+  kEnglish,
+  kPortuguese,
+  // Chosen from the text(s) as `detect_language` does. Only in options:
+  // results always name the language used.
+  kAutomatic,
+};
 
 // A language the library knows: its code ("en") and its English name.
 struct LanguageInfo {
@@ -62,45 +71,164 @@ struct LanguageInfo {
   std::string_view name;
 };
 
-// Every language the library knows, in a fixed order.
+// Every real language the library knows (not kAutomatic), in a fixed
+// order.
 KERNOVA_API std::span<const LanguageInfo> languages();
 
+// A byte-order mark is the first character of a text when it starts with
+// the bytes EF BB BF (UTF-8), FF FE (UTF-16 little-endian) or FE FF
+// (UTF-16 big-endian). It is never part of the text read.
 enum class Encoding {
-  // A text that is valid UTF-8 and holds a byte above 0x7F is read as
-  // UTF-8, any other as ISO 8859-1.
+  // A text that starts with a UTF-16 byte-order mark is read as UTF-16. A
+  // text that is valid UTF-8 and holds a byte above 0x7F is read as UTF-8
+  // (a UTF-8 byte-order mark dropped), any other as ISO 8859-1.
   kAutomatic,
+  // Every byte is a character, a leading EF BB BF included. A text that
+  // starts with a UTF-16 byte-order mark is refused (Error): no ISO 8859-1
+  // text starts with "\xFF\xFE" or "\xFE\xFF", and reading UTF-16 as
+  // bytes would put a NUL between all its letters.
   kLatin1,
-  // The text must be valid UTF-8; Error otherwise.
+  // The text must be valid UTF-8 (a byte-order mark is dropped); Error
+  // otherwise, with a message of its own for a UTF-16 byte-order mark.
   kUtf8,
+  // UTF-16 by its byte-order mark, little- or big-endian; Error without
+  // one, for a lone surrogate or an odd number of bytes.
+  kUtf16,
+};
+
+// Which language `texts`, taken together, are written in: the one whose
+// stopwords (the summarizer's lists) make up more of their words, counting
+// only words that are stopwords of one language alone. No evidence or a
+// tie gives kEnglish. The texts are read as `encoding` says; a text that
+// cannot be read so throws Error (with its index in input()). Never
+// returns kAutomatic.
+KERNOVA_API Language detect_language(std::span<const std::string_view> texts,
+                                     Encoding encoding = Encoding::kAutomatic);
+
+// What to do with the line ends inside a paragraph. The splitter ends a
+// sentence at every line end that is left.
+enum class Wrap {
+  // Every line end stays.
+  kLines,
+  // Joins the lines that a hard-wrapped text breaks inside a paragraph: a
+  // line end between two lines that both hold a non-blank character
+  // becomes a blank. A line end next to a blank line stays, so a blank
+  // line still ends the paragraph.
+  kParagraphs,
+  // kParagraphs when the text looks hard-wrapped, else kLines; decided for
+  // each text on its own. Of the lines followed by a line of text indented
+  // no deeper, call a line open when its last mark (closing quotes and
+  // brackets aside) is none of . ! ? , ; : and full when the next line's
+  // first word would have made it longer than the text's usual width (the
+  // length that 9 lines of text in 10 do not exceed). The text looks
+  // hard-wrapped when its usual width is 30 characters or more, more than
+  // half of those lines are open and full, and at least 3 in 4 of the open
+  // ones are full (a wrapping program moves up every word that fits). So
+  // e-mails, books and man pages are joined, while one paragraph per line,
+  // poems, lists and short texts keep their lines.
+  kAuto,
 };
 
 // How a text is read before it is cut into sentences.
 struct ReadOptions {
   Language language = Language::kEnglish;
   Encoding encoding = Encoding::kAutomatic;
-  // Joins the lines that a hard-wrapped text breaks inside a paragraph: a
-  // line end between two lines that both hold a non-blank character
-  // becomes a blank. A line end next to a blank line stays, so a blank
-  // line still ends the paragraph. (The splitter ends a sentence at every
-  // line end.)
+  // Kept for older callers: true means `wrap` kParagraphs, whatever `wrap`
+  // says.
   bool unwrap = false;
+  Wrap wrap = Wrap::kLines;
+};
+
+// How a text was read.
+struct InputInfo {
+  Encoding encoding = Encoding::kLatin1;  // as read: kLatin1, kUtf8 or kUtf16
+  Wrap wrap = Wrap::kLines;               // as applied: kLines or kParagraphs
+  bool byte_order_mark = false;           // the text started with one
+};
+
+// Where a sentence's source lies in its text as given: the bytes
+// [offset, offset + length) of the text passed in, before any decoding,
+// byte-order mark, CR LF joining or unwrapping. They hold the sentence
+// and, for a sentence that ends at a line end, nothing of that line end.
+struct SourceSpan {
+  std::size_t offset = 0;
+  std::size_t length = 0;
 };
 
 // The sentences of one text.
 struct Sentences {
-  Encoding encoding = Encoding::kLatin1;  // the text's: kLatin1 or kUtf8
+  // The sentences' encoding: kLatin1 for ISO 8859-1 text, else kUtf8 (a
+  // UTF-16 text's sentences are given in UTF-8).
+  Encoding encoding = Encoding::kLatin1;
   // One entry per line of the sentence file: each sentence without its line
   // end and without the blanks in front of it. A text whose last line
   // holds only blanks ends with one empty entry, as the sentence file does.
   std::vector<std::string> sentences;
+  // For each entry of `sentences`, its source (an empty last entry: an
+  // empty span where that last line starts).
+  std::vector<SourceSpan> offsets;
+  Language language = Language::kEnglish;  // the one used
+  Wrap wrap = Wrap::kLines;                // as applied: kLines or kParagraphs
+  InputInfo input;                         // how the text was read
 };
 
 // Cuts `text` into sentences. A CR LF pair is one line end. With
-// ISO 8859-1 text the sentences, each followed by a line end, are byte for
-// byte the sentence file that the splitter programs (CLAVER_En,
-// CLAVER_Por) write. Throws Error when `options.encoding` is kUtf8 and the
-// text is not valid UTF-8.
+// ISO 8859-1 text and Wrap::kLines the sentences, each followed by a line
+// end, are byte for byte the sentence file that the splitter programs
+// (CLAVER_En, CLAVER_Por) write. Throws Error when the text cannot be read
+// in the encoding asked for.
 KERNOVA_API Sentences split(std::string_view text, const ReadOptions& options = {});
+
+// What reading a whole text decides, learnt from its bytes fed in pieces:
+// the encoding (kAutomatic), the wrap (kAuto) and the language
+// (kAutomatic), as `split` decides them for the same text. Memory stays
+// bounded by the longest line. For a text that cannot be re-read, a
+// SentenceStream with automatic options buffers it instead.
+class KERNOVA_API TextProbe {
+ public:
+  explicit TextProbe(const ReadOptions& options = {});
+  ~TextProbe();
+  TextProbe(TextProbe&&) noexcept;
+  TextProbe& operator=(TextProbe&&) noexcept;
+
+  // The text's next bytes.
+  void feed(std::string_view bytes);
+  // Ends the text and returns `options` with every automatic choice made
+  // (and `unwrap` folded into `wrap`). Throws Error when the text cannot be
+  // read as `options.encoding` asks.
+  ReadOptions finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Cuts a text that comes in pieces into sentences, as `split` cuts the
+// whole: the text's bytes are fed in pieces of any size, and each call
+// appends the sentences it completes (with their sources, offsets counted
+// from the text's first byte) to `out`. With the encoding, wrap and
+// language given (none automatic), memory stays bounded by the longest
+// line (kParagraphs: the longest paragraph); with any of them automatic
+// the whole text is kept until finish(), which decides them as `split`
+// does. `out.encoding`, `out.language`, `out.wrap` and `out.input` are set
+// by every call once known (at once without automatic options).
+class KERNOVA_API SentenceStream {
+ public:
+  explicit SentenceStream(const ReadOptions& options = {});
+  ~SentenceStream();
+  SentenceStream(SentenceStream&&) noexcept;
+  SentenceStream& operator=(SentenceStream&&) noexcept;
+
+  // The text's next bytes. Throws Error when they cannot be read in the
+  // encoding asked for (the stream is then spent).
+  void feed(std::string_view bytes, Sentences& out);
+  // Ends the text: appends what is left. Call it once, last.
+  void finish(Sentences& out);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // The stem of one word, in ISO 8859-1 bytes and any letter case, by the
 // stemmer of `language`.
@@ -127,7 +255,15 @@ struct Share {
 struct MaxWords {
   std::int64_t words = 0;
 };
-using Length = std::variant<Rate, Share, MaxWords>;
+// At most this many sentences (0 or more; negative is an Error), with no
+// limit on words. kClassic: of the sentences the method selects, the gist
+// sentence and the highest-scored others (of equal scores, the earlier)
+// up to N, kept in text order. kCentroid: its greedy choice stops at N
+// sentences, its position weight taking N / (sentences) as the share.
+struct MaxSentences {
+  std::int64_t sentences = 0;
+};
+using Length = std::variant<Rate, Share, MaxWords, MaxSentences>;
 
 // The summarizing method.
 enum class Method {
@@ -147,7 +283,8 @@ enum class Method {
 inline constexpr Method kBestMethod = Method::kCentroid;
 
 // In every form the gist sentence (for kCentroid, the best sentence) stays
-// in the extract even when it alone holds more words than the size allows.
+// in the extract even when it alone holds more words (or, with 0
+// sentences, more sentences) than the size allows.
 struct SummaryOptions {
   ReadOptions read;
   Method method = Method::kClassic;
@@ -173,6 +310,10 @@ struct SentenceResult {
   float score = 0.0f;
   bool selected = false;  // part of the extract
   bool gist = false;      // the gist sentence (always selected)
+  // Where the sentence lies in its text as given (see SourceSpan); for a
+  // condensed sentence, the whole sentence it was condensed from.
+  std::size_t offset = 0;
+  std::size_t length = 0;
 };
 
 struct Summary {
@@ -188,18 +329,22 @@ struct Summary {
   // Stems of the gist sentence's words that are not stopwords, each once,
   // in the summary's encoding.
   std::vector<std::string> gist_stems;
+  Language language = Language::kEnglish;  // the one used, for all texts
+  std::vector<InputInfo> inputs;           // how each text was read
   // Owns the bytes behind the sentences' texts, shared by copies of the
   // Summary, so copying or moving it keeps every text valid.
   std::shared_ptr<const void> storage;
 };
 
-// One summary of `texts` taken together, in order. With ISO 8859-1 texts
-// and Rate{r}, the selected sentences are those that the summarizer
-// programs (Kernova_En, Kernova_Por) write for the same files, query and
-// options at compression rate r. Throws Error (with the text's index in
-// input()) when a text or the query cannot be read in the encoding asked
-// for, when a Share is not in (0, 1], or when kCentroid is asked to condense
-// or average.
+// One summary of `texts` taken together, in order. The wrap is decided
+// for each text, the language (kAutomatic) for all of them together. With
+// ISO 8859-1 texts, Wrap::kLines and Rate{r}, the selected sentences are
+// those that the summarizer programs (Kernova_En, Kernova_Por) write for
+// the same files, query and options at compression rate r. Throws Error
+// (with the text's index in input()) when a text or the query cannot be
+// read in the encoding asked for, when a Share is not in (0, 1], when
+// MaxSentences is negative, or when kCentroid is asked to condense or
+// average.
 KERNOVA_API Summary summarize(std::span<const std::string_view> texts, const SummaryOptions& options = {});
 
 // The extract: each selected sentence followed by a line end, in order.
