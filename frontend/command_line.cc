@@ -44,7 +44,8 @@ std::string choice_names(const Choice<Value> (&choices)[N]) {
 }
 
 constexpr Choice<api::Encoding> kEncodings[] = {
-    {"auto", api::Encoding::kAutomatic}, {"latin1", api::Encoding::kLatin1}, {"utf8", api::Encoding::kUtf8}};
+    {"auto", api::Encoding::kAutomatic}, {"latin1", api::Encoding::kLatin1}, {"utf8", api::Encoding::kUtf8},
+    {"utf16", api::Encoding::kUtf16}};
 constexpr Choice<api::Method> kMethods[] = {
     {"classic", api::Method::kClassic}, {"centroid", api::Method::kCentroid}, {"best", api::kBestMethod}};
 constexpr Choice<OutputFormat> kFormats[] = {
@@ -154,15 +155,20 @@ std::variant<api::ReadOptions, UsageError> make_read_options(const ReadArguments
 struct SplitArguments {
   ReadArguments read;
   std::string file;
+  std::string output;
 };
 
 CLI::App* add_split_command(CLI::App& app, SplitArguments& arguments) {
   CLI::App* split = add_command(app, "split", "Cut a text into sentences, one per line",
       "Reads the named file, or standard input when none is named or the name is\n"
-      "'-', and writes its sentences to standard output, one per line, in the\n"
-      "text's encoding. A CR LF pair is one line end; every line end ends a\n"
-      "sentence (see --unwrap).");
+      "'-', and writes its sentences to standard output or to -o FILE, one per\n"
+      "line, in the text's encoding (UTF-8 for UTF-16). A CR LF pair is one line\n"
+      "end; every line end ends a sentence (see --unwrap). The text is read as it\n"
+      "comes, so memory stays small whatever its size; choices left to the text\n"
+      "(automatic encoding, language or wrap) read a named file twice and keep\n"
+      "standard input whole.");
   add_read_options(split, arguments.read);
+  split->add_option("-o,--output", arguments.output, "Write to FILE (whole, or not at all)")->type_name("FILE");
   split->add_option("file", arguments.file, "The text to split ('-': standard input)")->type_name("FILE");
   return split;
 }
@@ -170,7 +176,9 @@ CLI::App* add_split_command(CLI::App& app, SplitArguments& arguments) {
 Invocation make_split_command(const SplitArguments& arguments, const CLI::App* split) {
   auto read = make_read_options(arguments.read, split);
   if (auto* error = std::get_if<UsageError>(&read)) return *error;
-  return Command{SplitOptions{std::get<api::ReadOptions>(read), arguments.file}};
+  const CLI::Option* output = split->get_option("--output");
+  if (output->count() > 0 && arguments.output.empty()) return usage_error("--output: the name is empty", split);
+  return Command{SplitOptions{std::get<api::ReadOptions>(read), arguments.file, arguments.output}};
 }
 
 struct SummarizeArguments {

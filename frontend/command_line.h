@@ -23,10 +23,11 @@ struct StemOptions {
   std::vector<std::string> files;          // empty: read standard input
 };
 
-// `kernova split [--lang CODE] [--encoding NAME] [--unwrap] [FILE]`.
+// `kernova split [--lang CODE] [--encoding NAME] [--unwrap] [-o FILE] [FILE]`.
 struct SplitOptions {
   api::ReadOptions read;
-  std::string file;  // empty or "-": read standard input
+  std::string file;    // empty or "-": read standard input
+  std::string output;  // -o FILE; empty: standard output
 };
 
 enum class OutputFormat { kText, kJson, kTsv };

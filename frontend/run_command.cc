@@ -5,6 +5,7 @@
 
 #include "frontend/eval_command.h"
 #include "frontend/io.h"
+#include "frontend/split_command.h"
 #include "frontend/stem_command.h"
 #include "frontend/text_commands.h"
 

@@ -106,22 +106,6 @@ void check_each_outputs(const std::vector<std::string>& files, const std::vector
 
 }  // namespace
 
-void run_split(const SplitOptions& options, std::FILE* in, std::FILE* out) {
-  const std::string text = read_input(options.file, in);
-  api::Sentences sentences;
-  try {
-    sentences = api::split(text, options.read);
-  } catch (const api::Error& error) {
-    throw named_error(options.file, error.what());
-  }
-  std::string bytes;
-  for (const std::string& sentence : sentences.sentences) {
-    bytes += sentence;
-    bytes += '\n';
-  }
-  write_output(bytes, out);
-}
-
 std::string each_output_name(const std::string& input, OutputFormat format, const std::string& output_dir) {
   std::string name = base::replace_extension(input, ".sum");
   if (format != OutputFormat::kText) {

@@ -1,4 +1,4 @@
-// `kernova split` and `kernova summarize`.
+// `kernova summarize`.
 #ifndef KERNOVA_FRONTEND_TEXT_COMMANDS_H_
 #define KERNOVA_FRONTEND_TEXT_COMMANDS_H_
 
@@ -9,11 +9,6 @@
 #include "frontend/command_line.h"
 
 namespace kernova::frontend {
-
-// Writes the sentences of the text, one per line, to `out`. Throws
-// Failure (frontend/io.h) with the program's message when the text cannot be read
-// or decoded, or `out` cannot be written.
-void run_split(const SplitOptions& options, std::FILE* in, std::FILE* out);
 
 // Writes one summary of all the texts to `out` or to the -o file; with
 // --each, summarizes every file on its own (see `run_each`). Throws

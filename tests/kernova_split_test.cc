@@ -1,12 +1,13 @@
 // `kernova split` run for real: the splitter programs' sentence files for
-// ISO 8859-1 text, UTF-8 text split as its ISO 8859-1 form, --unwrap, and
-// failures.
+// ISO 8859-1 text, UTF-8 text split as its ISO 8859-1 form, --unwrap,
+// reading in pieces, -o, and failures.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "kernova/kernova.hpp"
 #include "tests/test_util.h"
 
 namespace kernova::testing {
@@ -32,9 +33,11 @@ TEST(KernovaSplitTest, SameSentenceFileAsTheSplitterPrograms) {
       {"frio", "CLAVER_Por", "pt", sample("frio.txt")},
       {"rules", "CLAVER_En", "en",
        "Dr. Smith came at 5.30 p.m. on Monday!  \"Was it late?\" she asked. Then (quietly. softly) he left.."
-       " Nobody saw him\tagain.\r\nMail a.b@example.org or see www.example.org/x. It is 3.5 km. \"Go.\"He went.\n"
+       " Nobody saw him\tagain.\r\nMail a.b@example.org or see www.example.org/x. It is 3.5 km. \"Go.\"He "
+       "went.\n"
        "\n   \n\r\rLast line, then blanks.   \n   "},
-      {"portuguese abbreviations", "CLAVER_Por", "pt", "A Sra. Campos e o Dr. Lima chegaram. O Prof. saiu.\r\n"},
+      {"portuguese abbreviations", "CLAVER_Por", "pt",
+       "A Sra. Campos e o Dr. Lima chegaram. O Prof. saiu.\r\n"},
       {"english abbreviations in Portuguese", "CLAVER_Por", "pt", "Mr. Tobin came. Ms. Pell left.\n"},
       {"crlf and lone cr", "CLAVER_En", "en", "One.\r\nTwo\rthree.\r\n\r\nFour\r"},
       {"empty", "CLAVER_En", "en", ""},
@@ -73,8 +76,10 @@ TEST(KernovaSplitTest, Utf8) {
       {open + "Is it late?" + close + " she asked. " + grin + " Fine.",
        open + "Is it late?" + close + " she asked.\n" + grin + " Fine.\n"},
       {"\"Is it late?\" she asked" + dash + "twice. Dr. Caf\xC3\xA9 \xC3\xA0s 5.30 h." + grin + "\r\nNext",
-       "\"Is it late?\" she asked" + dash + "twice.\nDr. Caf\xC3\xA9 \xC3\xA0s 5.30 h.\n" + grin + "\nNext\n"},
-      {"\xEF\xBB\xBFTitle\n\n  " + grin + grin + " ok.  ", "Title\n" + grin + grin + " ok.\n\n"},  // blanks at the end: an empty line
+       "\"Is it late?\" she asked" + dash + "twice.\nDr. Caf\xC3\xA9 \xC3\xA0s 5.30 h.\n" + grin +
+           "\nNext\n"},
+      {"\xEF\xBB\xBFTitle\n\n  " + grin + grin + " ok.  ",
+       "Title\n" + grin + grin + " ok.\n\n"},  // blanks at the end: an empty line
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -91,7 +96,8 @@ TEST(KernovaSplitTest, Unwrap) {
   const std::string text = "The storm hit the\ntown at noon. It\r\nended late.\n\nA new\n  paragraph.\n";
   EXPECT_EQ(split({"--unwrap"}, dir.path(), text).out,
             "The storm hit the town at noon.\nIt ended late.\nA new   paragraph.\n");
-  EXPECT_EQ(split({}, dir.path(), text).out, "The storm hit the\ntown at noon.\nIt\nended late.\nA new\nparagraph.\n");
+  EXPECT_EQ(split({}, dir.path(), text).out,
+            "The storm hit the\ntown at noon.\nIt\nended late.\nA new\nparagraph.\n");
 }
 
 TEST(KernovaSplitTest, Failures) {
@@ -105,7 +111,9 @@ TEST(KernovaSplitTest, Failures) {
   } cases[] = {
       {{"a.txt", "b.txt"}, 2, "kernova: The following argument was not expected: b.txt\n" + hint},
       {{"--lang", "de"}, 2, "kernova: unknown language 'de' (known: en, pt)\n" + hint},
-      {{"--encoding", "ascii"}, 2, "kernova: unknown encoding 'ascii' (known: auto, latin1, utf8)\n" + hint},
+      {{"--encoding", "ascii"},
+       2,
+       "kernova: unknown encoding 'ascii' (known: auto, latin1, utf8, utf16)\n" + hint},
       {{"missing.txt"}, 1, "kernova: can not open missing.txt: No such file or directory\n"},
       {{"folder"}, 1, "kernova: can not read folder: Is a directory\n"},
       {{"--encoding", "utf8"}, 1, "kernova: standard input: not valid UTF-8 (byte 4)\n"},
@@ -122,6 +130,133 @@ TEST(KernovaSplitTest, Failures) {
   const RunResult help = split({"--help"}, dir.path());
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--unwrap"), std::string::npos);
+}
+
+// The text is read in pieces (of 64 KiB): lines that cross the pieces'
+// borders, CR LF pairs, multi-byte characters and UTF-16 code units cut in
+// two come out as the library splits the whole text, whether the text is
+// a named file (read twice for automatic choices) or standard input.
+TEST(KernovaSplitTest, ReadsInPieces) {
+  std::string latin1;
+  std::string utf8 = "\xEF\xBB\xBF";
+  for (int i = 0; latin1.size() < 300000; ++i) {
+    const std::string n = std::to_string(i);
+    // Lines of many lengths, some longer than a piece.
+    const std::string line = std::string(static_cast<std::size_t>(i * 7919 % 70000), 'a') + " Dr. Who " + n +
+                             " came. \"He left.\" Then" + (i % 3 == 0 ? "\r\n" : "\n") +
+                             (i % 5 == 0 ? "\n" : "");
+    latin1 += line + "Caf\xE9 " + n + ".\n";
+    utf8 += line + "Caf\xC3\xA9 \xE2\x80\x9C" + n + ".\xE2\x80\x9D \xF0\x9F\x98\x80 Ok.\n";
+  }
+  // UTF-16LE of the UTF-8 text, by hand: ASCII, U+00E9, U+201C/D and one
+  // emoji (a surrogate pair) are all it holds.
+  std::string utf16 = "\xFF\xFE";
+  for (std::size_t i = 3; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      utf16 += {static_cast<char>(c), '\0'};
+      i += 1;
+    } else if (c == 0xC3) {
+      utf16 += {static_cast<char>(0xC0 | (utf8[i + 1] & 0x3F)), '\0'};
+      i += 2;
+    } else if (c == 0xE2) {
+      utf16 += {static_cast<char>(utf8[i + 2] == '\x9C' ? 0x1C : 0x1D), '\x20'};
+      i += 3;
+    } else {
+      utf16 += std::string("\x3D\xD8\x00\xDE", 4);
+      i += 4;
+    }
+  }
+  struct Case {
+    std::string name;
+    const std::string* text;
+    std::vector<std::string> options;
+    api::ReadOptions read;
+  };
+  const Case cases[] = {
+      {"latin1", &latin1, {"--lang", "en", "--encoding", "latin1"}, {.encoding = api::Encoding::kLatin1}},
+      {"latin1 unwrapped",
+       &latin1,
+       {"--encoding", "latin1", "--unwrap"},
+       {.encoding = api::Encoding::kLatin1, .unwrap = true}},
+      {"latin1 automatic", &latin1, {}, {}},
+      {"utf-8 with a mark",
+       &utf8,
+       {"--encoding", "utf8", "--lang", "pt"},
+       {.language = api::Language::kPortuguese, .encoding = api::Encoding::kUtf8}},
+      {"utf-8 automatic", &utf8, {}, {}},
+      {"utf-16 automatic, unwrapped", &utf16, {"--unwrap"}, {.unwrap = true}},
+      {"utf-16", &utf16, {"--encoding", "utf16"}, {.encoding = api::Encoding::kUtf16}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string expected;
+    for (const std::string& sentence : api::split(*c.text, c.read).sentences) expected += sentence + "\n";
+    write_file(dir / "text.txt", *c.text);
+    std::vector<std::string> args = c.options;
+    args.push_back("text.txt");
+    const RunResult from_file = split(args, dir.path());
+    EXPECT_EQ(from_file.status, 0) << from_file.err;
+    EXPECT_TRUE(from_file.out == expected);
+    const RunResult from_input = split(c.options, dir.path(), *c.text);
+    EXPECT_EQ(from_input.status, 0) << from_input.err;
+    EXPECT_TRUE(from_input.out == expected);
+  }
+}
+
+// -o FILE: the sentences go to the file, which appears whole or not at all.
+TEST(KernovaSplitTest, OutputFile) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+    std::string out_txt;  // what out.txt holds afterwards ("old" before)
+  };
+  const Case cases[] = {
+      {"written", {"-o", "out.txt", "text.txt"}, 0, "", "One.\nTwo!\n"},
+      {"long form, from standard input", {"--output", "out.txt"}, 0, "", "Std.\nIn.\n"},
+      {"bad byte: nothing written",
+       {"--encoding", "utf8", "-o", "out.txt", "bad.txt"},
+       1,
+       "kernova: bad.txt: not valid UTF-8 (byte 70007)\n",
+       "old"},
+      {"missing input",
+       {"-o", "out.txt", "missing.txt"},
+       1,
+       "kernova: can not open missing.txt: No such file or directory\n",
+       "old"},
+      {"empty name",
+       {"-o", "", "text.txt"},
+       2,
+       "kernova: --output: the name is empty\nRun 'kernova split --help' for usage.\n",
+       "old"},
+      {"the input itself",
+       {"-o", "text.txt", "text.txt"},
+       1,
+       "kernova: text.txt would overwrite an input\n",
+       "old"},
+      {"no such folder",
+       {"-o", "missing/out.txt", "text.txt"},
+       1,
+       "kernova: can not write missing/out.txt: No such file or directory\n",
+       "old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir / "text.txt", "One. Two!");
+    write_file(dir / "bad.txt", "Fine.\n" + std::string(70000, 'x') + "\xE9\n");
+    write_file(dir / "out.txt", "old");
+    const RunResult result = split(c.args, dir.path(), "Std. In.");
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(read_file(dir / "out.txt"), c.out_txt);
+    EXPECT_EQ(read_file(dir / "text.txt"), "One. Two!");
+    EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"bad.txt", "out.txt", "text.txt"}));
+  }
 }
 
 }  // namespace
