@@ -345,7 +345,7 @@ TEST_F(KernovaSummarizeTest, Failures) {
       {{"--each", "-"}, 2, "kernova: --each cannot read standard input\n" + hint},
       {{"--each", "-o", "x", "storm.txt"}, 2, "kernova: --output excludes --each\n" + hint},
       {{"--format", "xml"}, 2, "kernova: unknown format 'xml' (known: text, json, tsv)\n" + hint},
-      {{"--encoding", "utf16"}, 2, "kernova: unknown encoding 'utf16' (known: auto, latin1, utf8)\n" + hint},
+      {{"--encoding", "ucs2"}, 2, "kernova: unknown encoding 'ucs2' (known: auto, latin1, utf8, utf16)\n" + hint},
       {{"--lang", "fr"}, 2, "kernova: unknown language 'fr' (known: en, pt)\n" + hint},
       {{"--bogus"}, 2, "kernova: The following argument was not expected: --bogus\n" + hint},
       {{"missing.txt"}, 1, "kernova: can not open missing.txt: No such file or directory\n"},
