@@ -10,8 +10,16 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Closing marks that may follow the end of a sentence.
+// Closing marks that may follow the end of a sentence, and opening marks
+// that may come before the start of one.
 bool is_closing(char c) { return c == '"' || c == '\'' || c == ')' || c == ']' || c == '}'; }
+bool is_opening(char c) { return c == '"' || c == '\'' || c == '(' || c == '[' || c == '{'; }
+
+// An ISO 8859-1 small letter.
+bool is_small_letter(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (b >= 'a' && b <= 'z') || (b >= 0xDF && b != 0xF7);
+}
 
 // The words that tell the languages apart, before the counter stops.
 constexpr std::uint64_t kEnoughWords = 5000;
@@ -20,32 +28,24 @@ constexpr std::uint64_t kEnoughWords = 5000;
 
 void WrapJudge::add_line(std::string_view line) {
   while (!line.empty() && is_blank(line.back())) line.remove_suffix(1);
-  if (line.empty() || std::all_of(line.begin(), line.end(), is_blank)) {
+  std::size_t first = 0;
+  while (first < line.size() && is_blank(line[first])) ++first;
+  if (first == line.size()) {
     previous_has_text_ = false;
     return;
   }
-  const std::size_t length = std::min(line.size(), kCap);
-  ++lengths_[length];
-  std::size_t first = 0;
-  while (is_blank(line[first])) ++first;
   // A line followed by a line indented deeper is a heading or a label (as
   // in man pages), not a line that a wrap broke.
   if (previous_has_text_ && first <= previous_indent_) {
     ++candidates_;
-    if (previous_open_) {
-      std::size_t word = first;
-      while (word < line.size() && !is_blank(line[word])) ++word;
-      ++reaches_[std::min(previous_length_ + 1 + (word - first), kCap)];
-    }
+    std::size_t word = first;
+    while (word < line.size() && is_opening(line[word])) ++word;
+    if (previous_open_ && word < line.size() && is_small_letter(line[word])) ++running_on_;
   }
-  // A line ends a sentence, or a clause, when its last mark (closing quotes
-  // and brackets aside) is one of these: such a line may end before the
-  // width without being wrapped.
   std::size_t end = line.size();
-  while (end > 0 && is_closing(line[end - 1])) --end;
-  previous_open_ = end > 0 && std::strchr(".!?,;:", line[end - 1]) == nullptr;
+  while (end > first && is_closing(line[end - 1])) --end;
+  previous_open_ = end > first && std::strchr(".!?:;", line[end - 1]) == nullptr;
   previous_has_text_ = true;
-  previous_length_ = length;
   previous_indent_ = first;
 }
 
@@ -57,26 +57,7 @@ void WrapJudge::add_text(std::string_view text) {
   }
 }
 
-bool WrapJudge::hard_wrapped() const {
-  // The usual width: the length that 9 lines in 10 do not exceed.
-  std::uint64_t lines = 0;
-  for (std::uint64_t count : lengths_) lines += count;
-  if (lines == 0 || candidates_ < 2) return false;
-  const std::uint64_t rank = (lines * 9 + 9) / 10;  // ceil(0.9 * lines)
-  std::uint64_t seen = 0;
-  std::size_t width = 0;
-  while (seen + lengths_[width] < rank) seen += lengths_[width++];
-  if (width < 30 || width >= kCap) return false;
-  // A wrapping program moves up every word that fits: in a hard-wrapped
-  // text nearly every open line reaches past the width.
-  std::uint64_t open = 0;
-  std::uint64_t wrapped = 0;
-  for (std::size_t reach = 0; reach <= kCap; ++reach) {
-    open += reaches_[reach];
-    if (reach > width) wrapped += reaches_[reach];
-  }
-  return wrapped * 2 > candidates_ && wrapped * 4 >= open * 3;
-}
+bool WrapJudge::hard_wrapped() const { return running_on_ >= 2 && running_on_ * 2 > candidates_; }
 
 Wrap resolve_wrap(const ReadOptions& options, std::string_view decoded_text) {
   if (options.unwrap) return Wrap::kParagraphs;

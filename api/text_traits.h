@@ -5,7 +5,6 @@
 #ifndef KERNOVA_API_TEXT_TRAITS_H_
 #define KERNOVA_API_TEXT_TRAITS_H_
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -24,14 +23,10 @@ class WrapJudge {
   bool hard_wrapped() const;
 
  private:
-  // Lengths from kCap up are counted as kCap.
-  static constexpr std::size_t kCap = 1024;
-  std::array<std::uint64_t, kCap + 1> lengths_{};  // lines with text, by length
-  std::array<std::uint64_t, kCap + 1> reaches_{};  // open lines, by length + 1 + next first word
-  std::uint64_t candidates_ = 0;                   // lines with text followed by one
+  std::uint64_t candidates_ = 0;  // lines with text followed by one indented no deeper
+  std::uint64_t running_on_ = 0;  // of those, the ones whose sentence runs on
   bool previous_has_text_ = false;
-  bool previous_open_ = false;  // ends mid-sentence
-  std::size_t previous_length_ = 0;
+  bool previous_open_ = false;       // ends mid-sentence
   std::size_t previous_indent_ = 0;  // blanks in front of its text
 };
 

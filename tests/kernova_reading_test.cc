@@ -299,12 +299,16 @@ TEST(ReadingTest, AutomaticWrap) {
        Wrap::kLines},
       {"poem",
        "The boats come in at evening light\n"
-       "and rest upon the quiet bay\n"
-       "the gulls go round in slow delight\n"
-       "and all the nets are put away\n",
+       "And rest upon the quiet bay\n"
+       "The gulls go round in slow delight\n"
+       "And all the nets are put away\n",
        Wrap::kLines},
-      {"list", "Bring these things:\n- a warm coat\n- boots for the rain\n- something to eat\n- a torch\n",
+      {"lists",
+       "Bring these things:\n- a warm coat\n- boots for the rain\n- something to eat\n- a torch\n\n"
+       "Then:\n1. lock the door\n2. leave the key\n3. go\n",
        Wrap::kLines},
+      {"narrow wrap, unfilled lines",
+       "The tide came in\nearly that day, and the\nboats were\nlate to leave.\n", Wrap::kParagraphs},
       {"two short lines", "Hello there.\nGood to see you.\n", Wrap::kLines},
       {"empty", "", Wrap::kLines},
   };

@@ -116,16 +116,16 @@ enum class Wrap {
   // line still ends the paragraph.
   kParagraphs,
   // kParagraphs when the text looks hard-wrapped, else kLines; decided for
-  // each text on its own. Of the lines followed by a line of text indented
-  // no deeper, call a line open when its last mark (closing quotes and
-  // brackets aside) is none of . ! ? , ; : and full when the next line's
-  // first word would have made it longer than the text's usual width (the
-  // length that 9 lines of text in 10 do not exceed). The text looks
-  // hard-wrapped when its usual width is 30 characters or more, more than
-  // half of those lines are open and full, and at least 3 in 4 of the open
-  // ones are full (a wrapping program moves up every word that fits). So
-  // e-mails, books and man pages are joined, while one paragraph per line,
-  // poems, lists and short texts keep their lines.
+  // each text on its own. A line runs on into the next when it does not end
+  // a sentence or clause (its last mark, closing quotes and brackets aside,
+  // is none of . ! ? : ;) and the next line, indented no deeper, starts
+  // with a small letter (opening quotes and brackets aside). A text looks
+  // hard-wrapped when at least 2 of its lines run on, and more than half of
+  // its lines that are followed by a line of text indented no deeper do.
+  // So e-mails, books and man pages (whose headings are followed by deeper
+  // lines) are joined, while one paragraph or sentence per line, lists,
+  // poems with a capital at the start of each line, and short texts keep
+  // their lines.
   kAuto,
 };
 
