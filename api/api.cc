@@ -387,16 +387,25 @@ Sentences split(std::string_view text, const ReadOptions& options) {
 
 void split_decoded(const language::Language& language, const DecodedText& decoded, SourceWalker& walker,
                    std::size_t base, Sentences& out) {
-  const std::string sentence_file = split_text(language, decoded.text);
-  for (Piece piece : locate_lines(decoded.text, sentence_file)) {
+  split_reading(language, decoded.text, &decoded, walker, base, out);
+}
+
+void split_reading(const language::Language& language, std::string_view text, const DecodedText* decoded,
+                   SourceWalker& walker, std::size_t base, Sentences& out) {
+  const std::string sentence_file = split_text(language, text);
+  for (Piece piece : locate_lines(text, sentence_file)) {
     if (piece.size == 0) {
       // Only the blanks of the last line make an empty sentence: its source
       // starts where that line does.
-      const std::size_t line_end = decoded.text.rfind('\n');
+      const std::size_t line_end = text.rfind('\n');
       piece.begin = line_end == std::string::npos ? 0 : line_end + 1;
     }
     std::string sentence;
-    append_original(decoded, piece.begin, piece.size, sentence);
+    if (decoded != nullptr) {
+      append_original(*decoded, piece.begin, piece.size, sentence);
+    } else {
+      sentence.assign(text.substr(piece.begin, piece.size));
+    }
     out.sentences.push_back(std::move(sentence));
     const std::size_t offset = walker.source_of(piece.begin);
     out.offsets.push_back(SourceSpan{base + offset, walker.source_of(piece.begin + piece.size) - offset});

@@ -17,6 +17,12 @@ namespace kernova::api {
 void split_decoded(const language::Language& language, const DecodedText& decoded, SourceWalker& walker,
                    std::size_t base, Sentences& out);
 
+// The same for `text` as the splitter reads it, and `decoded` that holds
+// its characters to write back, or null when `text` is ISO 8859-1 read as
+// it is.
+void split_reading(const language::Language& language, std::string_view text, const DecodedText* decoded,
+                   SourceWalker& walker, std::size_t base, Sentences& out);
+
 // The language `language` names, or (kAutomatic) the one `texts` are
 // written in, judged from their decoded bytes.
 Language choose_language(Language language, std::span<const std::string_view> texts);

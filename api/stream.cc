@@ -5,6 +5,7 @@
 // paragraphs, each ending with a blank line). The splitter never looks
 // across a line end, and unwrapping never joins across a blank line, so
 // the units split as the whole text does.
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,31 @@ bool is_automatic(const ReadOptions& options) {
          (!options.unwrap && options.wrap == Wrap::kAuto);
 }
 
+// Finds the complete lines of a buffer that grows at its end and loses
+// whole lines at its start, looking at each byte once (a line longer than
+// many pieces is not searched again with every piece).
+class LineFinder {
+ public:
+  // The end of the line that starts at `from`, or npos while it is not
+  // complete.
+  std::size_t end_of_line(std::string_view buffer, std::size_t from, Form form) {
+    const std::size_t end = line_end_after(buffer, std::max(from, searched_), form);
+    if (end != std::string_view::npos) {
+      searched_ = end;
+    } else {
+      // A UTF-16 buffer starts at a code unit: so does every even place.
+      searched_ =
+          form == Form::kUtf16Le || form == Form::kUtf16Be ? buffer.size() & ~std::size_t{1} : buffer.size();
+    }
+    return end;
+  }
+  // The buffer's first `size` bytes are gone.
+  void dropped(std::size_t size) { searched_ -= size; }
+
+ private:
+  std::size_t searched_ = 0;  // no line end lies between the line asked about and here
+};
+
 InputInfo info_of(const Reading& reading, Wrap wrap) {
   return InputInfo{.encoding = encoding_of(reading.form), .wrap = wrap, .byte_order_mark = reading.mark > 0};
 }
@@ -45,6 +71,7 @@ struct TextProbe::State {
   bool utf8_valid = true;
   bool high_byte = false;
   std::size_t utf8_mark = 0;  // undecided: a UTF-8 mark starts the text
+  LineFinder finder;
 
   void look_at(std::string_view reading_bytes, int which) {
     judges[which].add_line(reading_bytes);
@@ -92,13 +119,14 @@ struct TextProbe::State {
   void lines() {
     std::size_t from = 0;
     for (;;) {
-      const std::size_t end = line_end_after(pending, from, form());
+      const std::size_t end = finder.end_of_line(pending, from, form());
       if (end == std::string::npos) break;
       line(std::string_view(pending).substr(from, end - from));
       offset += end - from;
       from = end;
     }
     pending.erase(0, from);
+    finder.dropped(from);
   }
 };
 
@@ -176,29 +204,40 @@ struct SentenceStream::State {
   // Splits buffer[0, end) and drops it.
   void split_unit(std::size_t end, Sentences& out) {
     const std::string_view unit = std::string_view(buffer).substr(0, end);
-    DecodedText decoded = decode_as(unit, reading.form, offset);
-    if (wrap == Wrap::kParagraphs) unwrap_lines(decoded.text);
+    const language::Language& words = entry_of(options.language).words();
     SourceWalker walker(unit, reading.form);
-    split_decoded(entry_of(options.language).words(), decoded, walker, offset, out);
+    if (reading.form == Form::kLatin1 && wrap == Wrap::kLines && unit.find('\r') == std::string_view::npos) {
+      // Nothing to decode: the splitter reads the bytes themselves.
+      split_reading(words, unit, nullptr, walker, offset, out);
+    } else {
+      DecodedText decoded = decode_as(unit, reading.form, offset);
+      if (wrap == Wrap::kParagraphs) unwrap_lines(decoded.text);
+      split_decoded(words, decoded, walker, offset, out);
+    }
     buffer.erase(0, end);
     offset += end;
+    finder.dropped(end);
+    line_start -= end;
+    units_end = 0;
   }
 
-  // The end of the last unit that buffer holds whole, or 0.
-  std::size_t units_end() const {
-    if (wrap == Wrap::kLines) return last_line_end(buffer, reading.form);
-    // A paragraph ends with a blank line.
-    std::size_t end = 0;
-    std::size_t from = 0;
+  // Moves `units_end` to the end of the last unit that the buffer holds
+  // whole: a line, or (kParagraphs) the lines up to a blank one.
+  void find_units() {
     for (;;) {
-      const std::size_t line_end = line_end_after(buffer, from, reading.form);
-      if (line_end == std::string::npos) break;
-      if (is_blank_line_in(std::string_view(buffer).substr(from, line_end - from), reading.form))
-        end = line_end;
-      from = line_end;
+      const std::size_t end = finder.end_of_line(buffer, line_start, reading.form);
+      if (end == std::string::npos) return;
+      if (wrap == Wrap::kLines ||
+          is_blank_line_in(std::string_view(buffer).substr(line_start, end - line_start), reading.form)) {
+        units_end = end;
+      }
+      line_start = end;
     }
-    return end;
   }
+
+  LineFinder finder;
+  std::size_t line_start = 0;  // of the first line not yet complete
+  std::size_t units_end = 0;
 };
 
 SentenceStream::SentenceStream(const ReadOptions& options) : state_(std::make_unique<State>()) {
@@ -220,8 +259,8 @@ void SentenceStream::feed(std::string_view bytes, Sentences& out) {
       s.start();
     }
     s.describe(out);
-    const std::size_t end = s.units_end();
-    if (end > 0) s.split_unit(end, out);
+    s.find_units();
+    if (s.units_end > 0) s.split_unit(s.units_end, out);
   } catch (...) {
     s.spent = true;
     throw;

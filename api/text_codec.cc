@@ -239,17 +239,6 @@ std::size_t line_end_after(std::string_view bytes, std::size_t from, Form form) 
   return std::string_view::npos;
 }
 
-std::size_t last_line_end(std::string_view bytes, Form form) {
-  if (form == Form::kLatin1 || form == Form::kUtf8) {
-    const std::size_t end = bytes.rfind('\n');
-    return end == std::string_view::npos ? 0 : end + 1;
-  }
-  for (std::size_t i = bytes.size() & ~std::size_t{1}; i >= 2; i -= 2) {
-    if (unit_at(bytes, i - 2, form) == '\n') return i;
-  }
-  return 0;
-}
-
 bool is_blank_line_in(std::string_view line, Form form) {
   if (form == Form::kLatin1 || form == Form::kUtf8) return is_blank_line(line);
   for (std::size_t i = 0; i + 1 < line.size(); i += 2) {

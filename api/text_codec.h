@@ -52,10 +52,6 @@ std::optional<Reading> reading_by_start(std::string_view start, Encoding encodin
 // The size of a UTF-8 byte-order mark at the start of `bytes` (0 or 3).
 std::size_t utf8_mark_size(std::string_view bytes);
 
-// The end (one past its line end) of the last complete line of `bytes` in
-// `form`, or 0 when there is none. UTF-16 bytes start at a code unit.
-std::size_t last_line_end(std::string_view bytes, Form form);
-
 // The end of the line that starts at `from`, or npos when it is not
 // complete.
 std::size_t line_end_after(std::string_view bytes, std::size_t from, Form form);

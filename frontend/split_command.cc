@@ -78,27 +78,19 @@ class SentenceSink {
     }
   }
 
-  // Writes the sentences in `sentences`, each with a line end, and empties it.
+  // Writes the sentences in `sentences`, each with a line end, and empties
+  // it. A sentence's string goes as soon as it is copied, and the copies
+  // are written a piece at a time, so that a long line is not held thrice.
   void take(api::Sentences& sentences) {
-    bytes_.clear();
-    for (const std::string& sentence : sentences.sentences) {
+    for (std::string& sentence : sentences.sentences) {
       bytes_ += sentence;
       bytes_ += '\n';
+      std::string().swap(sentence);
+      if (bytes_.size() >= kPiece) write_bytes();
     }
+    write_bytes();
     sentences.sentences.clear();
     sentences.offsets.clear();
-    if (bytes_.empty()) return;
-    if (!file_) {
-      if (std::fwrite(bytes_.data(), 1, bytes_.size(), out_) != bytes_.size()) {
-        throw stream_failure("write", "standard output", errno);
-      }
-      return;
-    }
-    try {
-      file_->write(bytes_);
-    } catch (const Error& error) {
-      throw file_failure(error);
-    }
   }
 
   void finish() {
@@ -114,6 +106,22 @@ class SentenceSink {
   }
 
  private:
+  void write_bytes() {
+    if (bytes_.empty()) return;
+    if (!file_) {
+      if (std::fwrite(bytes_.data(), 1, bytes_.size(), out_) != bytes_.size()) {
+        throw stream_failure("write", "standard output", errno);
+      }
+    } else {
+      try {
+        file_->write(bytes_);
+      } catch (const Error& error) {
+        throw file_failure(error);
+      }
+    }
+    bytes_.clear();
+  }
+
   std::FILE* out_;
   std::optional<base::OutputFile> file_;
   std::string bytes_;
