@@ -201,6 +201,58 @@ struct Origin {
   Piece piece;
 };
 
+// The sources of the sentences, in order, kept small for texts of many
+// short sentences: each as its distance from the end of the one before in
+// its text and its length, in 32 bits when they fit (else a marker and 64).
+class SpanLog {
+ public:
+  void add(SourceSpan span) {
+    put(span.offset - end_);
+    put(span.length);
+    end_ = span.offset + span.length;
+  }
+  // The next text's sentences follow.
+  void next_text() { end_ = 0; }
+
+  class Reader {
+   public:
+    explicit Reader(const SpanLog& log) : log_(log) {}
+    SourceSpan next() {
+      const std::size_t offset = end_ + get();
+      const std::size_t length = get();
+      end_ = offset + length;
+      return SourceSpan{offset, length};
+    }
+    void next_text() { end_ = 0; }
+
+   private:
+    std::size_t get() {
+      const std::uint32_t value = log_.values_[at_++];
+      if (value != kWide) return value;
+      const std::uint64_t low = log_.values_[at_++];
+      const std::uint64_t high = log_.values_[at_++];
+      return static_cast<std::size_t>(low | (high << 32));
+    }
+    const SpanLog& log_;
+    std::size_t at_ = 0;
+    std::size_t end_ = 0;
+  };
+
+ private:
+  static constexpr std::uint32_t kWide = 0xFFFFFFFF;
+  void put(std::size_t value) {
+    if (value < kWide) {
+      values_.push_back(static_cast<std::uint32_t>(value));
+      return;
+    }
+    const auto wide = static_cast<std::uint64_t>(value);
+    values_.insert(values_.end(),
+                   {kWide, static_cast<std::uint32_t>(wide), static_cast<std::uint32_t>(wide >> 32)});
+  }
+  std::vector<std::uint32_t> values_;
+  std::size_t end_ = 0;
+};
+
 // The texts cut into sentences (step 2 of `summarize`): the sentence
 // files, how many non-empty lines (sentences) they hold, and where each
 // sentence lies in the bytes given. A UTF-8 run also keeps each
@@ -208,7 +260,7 @@ struct Origin {
 struct SplitTexts {
   std::vector<std::string> sentence_files;
   std::vector<std::size_t> sentence_ends;  // per text: the sentences up to its end
-  std::vector<SourceSpan> spans;           // per sentence
+  SpanLog spans;                           // per sentence
   std::vector<Origin> origins;             // UTF-8 runs only
   std::int64_t words = 0;                  // counted only when `count_words_too`
 };
@@ -221,13 +273,16 @@ SplitTexts split_texts(const language::Language& language, std::span<const std::
     std::string file = split_text(language, read.readings[i]);
     const Reading reading = read.readings[i].data() == texts[i].data() ? Reading{} : read.decoded[i].reading;
     SourceWalker walker(texts[i], reading.form, reading.mark);
+    std::size_t sentences = split.sentence_ends.empty() ? 0 : split.sentence_ends.back();
+    split.spans.next_text();
     for (const Piece& piece : locate_lines(read.readings[i], file)) {
       if (piece.size == 0) continue;
       const std::size_t offset = walker.source_of(piece.begin);
-      split.spans.push_back(SourceSpan{offset, walker.source_of(piece.begin + piece.size) - offset});
+      split.spans.add(SourceSpan{offset, walker.source_of(piece.begin + piece.size) - offset});
       if (read.utf8) split.origins.push_back(Origin{i, piece});
+      ++sentences;
     }
-    split.sentence_ends.push_back(split.spans.size());
+    split.sentence_ends.push_back(sentences);
     if (!read.utf8) {
       // ISO 8859-1 sentences are written as the summarizer keeps them: the
       // decoded copy can go.
@@ -329,17 +384,22 @@ Summary build_result(summarizer::Summary summary, const language::Language& lang
   }
   result.sentences.reserve(summary.sentences.size());
   std::size_t input = 0;
+  SpanLog::Reader spans(split.spans);
   for (std::size_t i = 0; i < summary.sentences.size(); ++i) {
-    while (i >= split.sentence_ends[input]) ++input;
+    while (i >= split.sentence_ends[input]) {
+      ++input;
+      spans.next_text();
+    }
     const summarizer::Sentence& sentence = summary.sentences[i];
+    const SourceSpan span = spans.next();
     result.sentences.push_back(SentenceResult{.text = sentence.text,
                                               .input = input,
                                               .words = sentence.number_of_words,
                                               .score = sentence.score,
                                               .selected = sentence.selected,
                                               .gist = sentence.gist,
-                                              .offset = split.spans[i].offset,
-                                              .length = split.spans[i].length});
+                                              .offset = span.offset,
+                                              .length = span.length});
   }
   if (!read.utf8) {
     // ISO 8859-1 sentences are viewed where the summarizer keeps them.
