@@ -231,7 +231,8 @@ class KERNOVA_API SentenceStream {
 };
 
 // The stem of one word, in ISO 8859-1 bytes and any letter case, by the
-// stemmer of `language`.
+// stemmer of `language` (kAutomatic: Error, as one word tells no language;
+// use detect_language on the text first).
 KERNOVA_API std::string stem(std::string_view word, Language language);
 
 // The same, replacing the content of `out` (whose storage is reused).
