@@ -96,12 +96,14 @@ enum class Encoding {
   kUtf16,
 };
 
-// Which language `texts`, taken together, are written in: the one whose
-// stopwords (the summarizer's lists) make up more of their words, counting
-// only words that are stopwords of one language alone. No evidence or a
-// tie gives kEnglish. The texts are read as `encoding` says; a text that
-// cannot be read so throws Error (with its index in input()). Never
-// returns kAutomatic.
+// Which language `texts`, taken together, are written in: the one with
+// more of their words as evidence. A word that is a stopword (of the
+// summarizer's lists) of one language alone counts for that language; a
+// word that is neither's or both's stopword counts for Portuguese when it
+// holds an a or o with tilde. Counting stops after 5000 such words, in
+// the texts' order. No evidence or a tie gives kEnglish. The texts are
+// read as `encoding` says; a text that cannot be read so throws Error
+// (with its index in input()). Never returns kAutomatic.
 KERNOVA_API Language detect_language(std::span<const std::string_view> texts,
                                      Encoding encoding = Encoding::kAutomatic);
 
