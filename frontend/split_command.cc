@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -22,12 +23,26 @@ std::string display_name(const std::string& name) {
   return is_standard_input(name) ? std::string("standard input") : name;
 }
 
-// The text's bytes, in pieces: a named file (which can be read again from
-// its start when it is a regular file), or standard input.
+// The text's bytes, in pieces: a named file, or standard input. A regular
+// file can be read again from its start; anything else is kept whole, to
+// be read again, when `keep_input`.
 class TextSource {
  public:
-  TextSource(const std::string& name, std::FILE* in) : name_(name), in_(in) {
-    if (is_standard_input(name)) return;
+  TextSource(const std::string& name, std::FILE* in, bool keep_input) : name_(name), in_(in) {
+    if (is_standard_input(name)) {
+      // Standard input redirected from a regular file is read again from
+      // where it started.
+      struct stat info;
+      if (::fstat(::fileno(in), &info) == 0 && S_ISREG(info.st_mode)) {
+        input_start_ = std::ftell(in);
+        rereadable_ = input_start_ >= 0;
+      }
+      if (keep_input && !rereadable_) {
+        kept_ = read_input(name, in);
+        rereadable_ = true;
+      }
+      return;
+    }
     try {
       file_.emplace(base::open_file(name));
     } catch (const Error& error) {
@@ -35,12 +50,25 @@ class TextSource {
     }
     struct stat info;
     rereadable_ = ::fstat(file_->get(), &info) == 0 && S_ISREG(info.st_mode);
+    if (!rereadable_ && keep_input) {
+      // A pipe or a device is read once: keep what it gives.
+      std::string whole;
+      std::string buffer;
+      while (next(buffer)) whole += buffer;
+      kept_ = std::move(whole);
+      rereadable_ = true;
+    }
   }
 
   bool rereadable() const { return rereadable_; }
 
   // The next piece into `buffer`; false at the end.
   bool next(std::string& buffer) {
+    if (kept_) {
+      buffer.assign(std::string_view(*kept_).substr(std::min(kept_at_, kept_->size()), kPiece));
+      kept_at_ += buffer.size();
+      return !buffer.empty();
+    }
     buffer.resize(kPiece);
     if (!file_) {
       const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in_);
@@ -55,13 +83,22 @@ class TextSource {
   }
 
   void rewind() {
-    if (::lseek(file_->get(), 0, SEEK_SET) != 0) throw stream_failure("read", name_, errno);
+    if (kept_) {
+      kept_at_ = 0;
+    } else if (!file_) {
+      if (std::fseek(in_, input_start_, SEEK_SET) != 0) throw stream_failure("read", "standard input", errno);
+    } else if (::lseek(file_->get(), 0, SEEK_SET) != 0) {
+      throw stream_failure("read", name_, errno);
+    }
   }
 
  private:
   std::string name_;
   std::FILE* in_;
   std::optional<FileDescriptor> file_;
+  std::optional<std::string> kept_;  // standard input, kept whole
+  std::size_t kept_at_ = 0;
+  long input_start_ = 0;  // where a regular standard input started
   bool rereadable_ = false;
 };
 
@@ -139,7 +176,9 @@ void run_split(const SplitOptions& options, std::FILE* in, std::FILE* out) {
       base::same_file(options.file, options.output)) {
     throw Failure("kernova: " + options.output + " would overwrite an input\n");
   }
-  TextSource source(options.file, in);
+  // Choices left to the text need it read twice: standard input (or a
+  // pipe) is kept whole for that, a named regular file read again.
+  TextSource source(options.file, in, is_automatic(options.read));
   std::string piece;
   try {
     api::ReadOptions read = options.read;
