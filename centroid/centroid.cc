@@ -144,13 +144,14 @@ summarizer::Summary summarize(const summarizer::Edition& edition, std::vector<st
   summary.storage = std::move(sentence_files);
   Vocabulary vocabulary(edition);
   Corpus corpus;
-  reserve(corpus, summary.storage);
+  const std::vector<std::size_t> ends = load_all(summary.storage, vocabulary, corpus);
   // Each sentence's place in its own text.
   std::vector<std::size_t> place;
-  for (const std::string& file : summary.storage) {
-    const std::size_t first = corpus.sentences.size();
-    load(file, vocabulary, corpus);
-    for (std::size_t i = first; i < corpus.sentences.size(); ++i) place.push_back(i - first);
+  place.reserve(corpus.sentences.size());
+  std::size_t first = 0;
+  for (const std::size_t end : ends) {
+    for (std::size_t i = first; i < end; ++i) place.push_back(i - first);
+    first = end;
   }
   std::vector<Sentence>& sentences = corpus.sentences;
   const std::size_t n = sentences.size();

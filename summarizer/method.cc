@@ -4,6 +4,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 #include "base/huge_pages.h"
 
@@ -67,6 +70,13 @@ std::string_view Arena::store(std::string_view bytes) {
   return {at, bytes.size()};
 }
 
+void Arena::adopt(Arena& other) {
+  for (std::unique_ptr<char[]>& block : other.blocks_) blocks_.push_back(std::move(block));
+  other.blocks_.clear();
+  other.free_ = nullptr;
+  other.left_ = 0;
+}
+
 StringIndex::Slot StringIndex::slot_for(std::string_view key, std::uint64_t hash) {
   Slot slot;
   std::memcpy(&slot.head, key.data(), std::min<std::size_t>(key.size(), sizeof slot.head));
@@ -121,7 +131,29 @@ void StringIndex::grow(std::size_t size) {
 }
 
 Vocabulary::Word Vocabulary::word(std::string_view word) {
-  const std::uint64_t h = StringIndex::hash(word);
+  return find_or_add(word, StringIndex::hash(word));
+}
+
+void Vocabulary::words(std::span<const std::string_view> words, std::span<Word> out) {
+  // Three passes, each asking memory for what the next one reads: the
+  // slots, then the known words' records; only the words still missing
+  // then (new ones, each added the first time it comes) take the full way.
+  hashes_.resize(words.size());
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    hashes_[k] = StringIndex::hash(words[k]);
+    words_.prefetch(hashes_[k]);
+  }
+  ids_.resize(words.size());
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    ids_[k] = words_.find(words[k], hashes_[k]);
+    if (ids_[k] != StringIndex::kMissing) __builtin_prefetch(&word_info_[ids_[k]]);
+  }
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    out[k] = ids_[k] != StringIndex::kMissing ? word_info_[ids_[k]] : find_or_add(words[k], hashes_[k]);
+  }
+}
+
+Vocabulary::Word Vocabulary::find_or_add(std::string_view word, std::uint64_t h) {
   const std::uint32_t id = words_.find(word, h);
   if (id != StringIndex::kMissing) return word_info_[id];
 
@@ -135,10 +167,34 @@ Vocabulary::Word Vocabulary::word(std::string_view word) {
   return info;
 }
 
-void reserve(Corpus& corpus, std::span<const std::string> sentence_files) {
+std::vector<std::uint32_t> Vocabulary::take_stems(Vocabulary& other) {
+  std::vector<std::uint32_t> ids(other.stems_.size());
+  for (std::uint32_t id = 0; id < ids.size(); ++id) {
+    const std::string_view key = other.stems_.key(id);
+    const std::uint64_t h = StringIndex::hash(key);
+    std::uint32_t here = stems_.find(key, h);
+    if (here == StringIndex::kMissing) here = stems_.add(key, h);
+    ids[id] = here;
+  }
+  // The stems taken view other's bytes, which now live as long as this.
+  arena_.adopt(other.arena_);
+  return ids;
+}
+
+namespace {
+
+// A stretch of whole lines of a sentence file (or its unended last line).
+struct Piece {
+  std::string_view bytes;
+  bool file_start;   // the stretch opens its file
+  std::size_t file;  // the file's index
+};
+
+// Room for the sentences and words of `sentence_files`.
+void reserve_for(Corpus& corpus, std::span<const std::string_view> sentence_files) {
   std::size_t lines = 0;
   std::size_t words = 0;
-  for (const std::string& file : sentence_files) {
+  for (std::string_view file : sentence_files) {
     const char* p = file.data();
     const char* end = p + file.size();
     ++lines;
@@ -158,38 +214,178 @@ void reserve(Corpus& corpus, std::span<const std::string> sentence_files) {
   base::prefer_huge_pages_for(corpus.stems);
 }
 
-void load(std::string_view sentence_file, Vocabulary& vocabulary, Corpus& corpus) {
-  const char* data = sentence_file.data();
-  const std::size_t size = sentence_file.size();
+// Loads the lines of `text`; the first keeps its blanks when `file_start`.
+// A stretch that does not open its file follows a line end, where the
+// blanks of the next line go as they do after any line end.
+void load_lines(std::string_view text, bool file_start, Vocabulary& vocabulary, Corpus& corpus) {
+  // Lines are read in batches of some dozens of words, whose lookups then
+  // overlap their waits for memory.
+  constexpr std::size_t kBatchWords = 64;
+  struct Line {
+    std::string_view text;
+    std::size_t words_end;  // its words end there in the batch
+  };
+  std::vector<Line> lines;
+  std::vector<std::string_view> words;
+  std::vector<Vocabulary::Word> infos;
+  const char* data = text.data();
+  const std::size_t size = text.size();
   std::size_t pos = 0;
-  bool first_line = true;
+  bool first_line = file_start;
   while (pos < size) {
-    if (!first_line) {
-      // Blank lines and the blanks and tabs that open a line are not part
-      // of any sentence; the first line of a file keeps its blanks.
-      while (pos < size && (data[pos] == ' ' || data[pos] == '\t' || data[pos] == '\n')) ++pos;
-      if (pos == size) break;
+    lines.clear();
+    words.clear();
+    while (pos < size && words.size() < kBatchWords) {
+      if (!first_line) {
+        // Blank lines and the blanks and tabs that open a line are not part
+        // of any sentence; the first line of a file keeps its blanks.
+        while (pos < size && (data[pos] == ' ' || data[pos] == '\t' || data[pos] == '\n')) ++pos;
+        if (pos == size) break;
+      }
+      first_line = false;
+      const void* feed = std::memchr(data + pos, '\n', size - pos);
+      const std::size_t end = feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - data) : size;
+      const std::string_view line(data + pos, end - pos);
+      for_each_word(line, [&words](std::string_view word) { words.push_back(word); });
+      lines.push_back(Line{line, words.size()});
+      pos = end + 1;
     }
-    first_line = false;
-    const void* feed = std::memchr(data + pos, '\n', size - pos);
-    const std::size_t end = feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - data) : size;
-    const std::string_view line(data + pos, end - pos);
+    infos.resize(words.size());
+    vocabulary.words(words, infos);
+    for (const Vocabulary::Word& info : infos) {
+      if (info.stem < corpus.frequency.size()) __builtin_prefetch(&corpus.frequency[info.stem]);
+    }
 
-    std::int64_t words = 0;
-    for_each_word(line, [&](std::string_view word) {
-      ++words;
-      const Vocabulary::Word info = vocabulary.word(word);
-      if (info.stem >= corpus.frequency.size()) corpus.frequency.resize(info.stem + 1, 0);
-      ++corpus.frequency[info.stem];
-      if (!info.stopword) corpus.add_stem(info.stem);
-    });
-    if (!line.empty()) {
-      corpus.sentences.push_back(Sentence{.text = line, .number_of_words = words});
-      corpus.stems_begin.push_back(corpus.stems.size());
-      corpus.size_text += words;
+    std::size_t k = 0;
+    for (const Line& line : lines) {
+      const std::int64_t count = static_cast<std::int64_t>(line.words_end - k);
+      for (; k < line.words_end; ++k) {
+        const Vocabulary::Word info = infos[k];
+        if (info.stem >= corpus.frequency.size()) corpus.frequency.resize(info.stem + 1, 0);
+        ++corpus.frequency[info.stem];
+        if (!info.stopword) corpus.add_stem(info.stem);
+      }
+      if (!line.text.empty()) {
+        corpus.sentences.push_back(Sentence{.text = line.text, .number_of_words = count});
+        corpus.stems_begin.push_back(corpus.stems.size());
+        corpus.size_text += count;
+      }
     }
-    pos = end + 1;
   }
+}
+
+// Appends `from`'s sentences and stems to `to`, the stem ids of `from`
+// becoming `ids` of them; `stem_count` is the number of stems after.
+void append(Corpus& to, const Corpus& from, std::span<const std::uint32_t> ids, std::size_t stem_count) {
+  to.sentences.insert(to.sentences.end(), from.sentences.begin(), from.sentences.end());
+  const std::uint8_t* stems = from.stems.data();
+  for (std::size_t i = 0; i + 1 < from.stems_begin.size(); ++i) {
+    std::uint32_t value = 0;
+    int shift = 0;
+    for (std::size_t k = from.stems_begin[i]; k < from.stems_begin[i + 1]; ++k) {
+      value |= static_cast<std::uint32_t>(stems[k] & 0x7F) << shift;
+      if (stems[k] & 0x80) {
+        shift += 7;
+      } else {
+        to.add_stem(ids[value]);
+        value = 0;
+        shift = 0;
+      }
+    }
+    to.stems_begin.push_back(to.stems.size());
+  }
+  to.frequency.resize(stem_count, 0);
+  for (std::size_t id = 0; id < from.frequency.size(); ++id) to.frequency[ids[id]] += from.frequency[id];
+  to.size_text += from.size_text;
+}
+
+}  // namespace
+
+void load(std::string_view sentence_file, Vocabulary& vocabulary, Corpus& corpus) {
+  load_lines(sentence_file, true, vocabulary, corpus);
+}
+
+std::vector<std::size_t> load_all(std::span<const std::string> sentence_files, Vocabulary& vocabulary,
+                                  Corpus& corpus) {
+  // Below this the second thread costs more than it saves.
+  constexpr std::size_t kTwoThreadsFrom = std::size_t{1} << 20;
+  std::size_t total = 0;
+  for (const std::string& file : sentence_files) total += file.size();
+
+  // The first half ends after the first line end past the middle of all
+  // the bytes; the second half is the rest.
+  std::vector<Piece> first;
+  std::vector<Piece> second;
+  bool cut_made = total < kTwoThreadsFrom;  // a small input is not cut
+  std::size_t before = 0;
+  for (std::size_t i = 0; i < sentence_files.size(); ++i) {
+    const std::string_view file = sentence_files[i];
+    if (cut_made) {
+      (total < kTwoThreadsFrom ? first : second).push_back(Piece{file, true, i});
+    } else if (before + file.size() <= total / 2) {
+      first.push_back(Piece{file, true, i});
+    } else {
+      const std::size_t feed = file.find('\n', total / 2 - before);
+      const std::size_t cut = feed == std::string_view::npos ? file.size() : feed + 1;
+      first.push_back(Piece{file.substr(0, cut), true, i});
+      if (cut < file.size()) second.push_back(Piece{file.substr(cut), false, i});
+      cut_made = true;
+    }
+    before += file.size();
+  }
+
+  std::vector<std::size_t> ends(sentence_files.size(), 0);
+  std::vector<std::string_view> all(sentence_files.begin(), sentence_files.end());
+  reserve_for(corpus, all);
+  auto load_pieces = [&vocabulary, &corpus, &ends](std::span<const Piece> pieces) {
+    for (const Piece& piece : pieces) {
+      load_lines(piece.bytes, piece.file_start, vocabulary, corpus);
+      ends[piece.file] = corpus.sentences.size();
+    }
+  };
+
+  std::thread worker;
+  Vocabulary second_vocabulary(vocabulary.edition());
+  Corpus second_corpus;
+  std::vector<std::size_t> second_ends(second.size());
+  std::exception_ptr failure;
+  if (!second.empty()) {
+    try {
+      worker = std::thread([&] {
+        try {
+          std::vector<std::string_view> views;
+          for (const Piece& piece : second) views.push_back(piece.bytes);
+          reserve_for(second_corpus, views);
+          for (std::size_t k = 0; k < second.size(); ++k) {
+            load_lines(second[k].bytes, second[k].file_start, second_vocabulary, second_corpus);
+            second_ends[k] = second_corpus.sentences.size();
+          }
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No second thread: this one loads the second half after the first,
+      // which comes out the same.
+      first.insert(first.end(), second.begin(), second.end());
+      second.clear();
+    }
+  }
+  try {
+    load_pieces(first);
+  } catch (...) {
+    if (worker.joinable()) worker.join();
+    throw;
+  }
+  if (!worker.joinable()) return ends;
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
+
+  const std::size_t first_sentences = corpus.sentences.size();
+  const std::vector<std::uint32_t> ids = vocabulary.take_stems(second_vocabulary);
+  append(corpus, second_corpus, ids, vocabulary.stem_count());
+  for (std::size_t k = 0; k < second.size(); ++k) ends[second[k].file] = first_sentences + second_ends[k];
+  return ends;
 }
 
 void condense(const language::Language& language, std::string_view sentence, std::string& out) {

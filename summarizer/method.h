@@ -51,6 +51,9 @@ class Arena {
   std::string_view store(std::string_view bytes);
   // Hands the blocks over (to a Summary that keeps views into them).
   std::vector<std::unique_ptr<char[]>> release() { return std::move(blocks_); }
+  // Takes over `other`'s blocks: what it stored stays where it is, now
+  // owned by this arena.
+  void adopt(Arena& other);
 
  private:
   std::vector<std::unique_ptr<char[]>> blocks_;
@@ -72,13 +75,17 @@ class StringIndex {
   std::uint32_t find(std::string_view key, std::uint64_t hash) const;
   // `key` must not be in the index yet.
   std::uint32_t add(std::string_view key, std::uint64_t hash);
+  // Asks memory for the slot where a search for `hash` begins.
+  void prefetch(std::uint64_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  }
   std::string_view key(std::uint32_t id) const { return keys_[id]; }
   std::size_t size() const { return keys_.size(); }
 
  private:
   struct Slot {
-    std::uint64_t head = 0;        // the key's first bytes, zeros after its end
-    std::uint32_t tag = 0;         // hash bits above the index's, and the size
+    std::uint64_t head = 0;         // the key's first bytes, zeros after its end
+    std::uint32_t tag = 0;          // hash bits above the index's, and the size
     std::uint32_t id_plus_one = 0;  // 0: the slot is free
   };
   static Slot slot_for(std::string_view key, std::uint64_t hash);
@@ -102,8 +109,18 @@ class Vocabulary {
 
   const Edition& edition() const { return edition_; }
   Word word(std::string_view word);
+  // word(words[k]) into out[k] for every k, in order (out as long as words).
+  void words(std::span<const std::string_view> words, std::span<Word> out);
   std::string_view stem(std::uint32_t id) const { return stems_.key(id); }
   std::size_t stem_count() const { return stems_.size(); }
+
+  // Gives this vocabulary the stems of `other` that it lacks, in the order
+  // of their ids there, and returns each of other's stem ids' id here.
+  // When `other` read the words that follow those this one read, the ids
+  // come out as one vocabulary reading all the words would have given
+  // them. `other`'s words are not taken: a word read again is stemmed
+  // again, to the same stem.
+  std::vector<std::uint32_t> take_stems(Vocabulary& other);
 
  private:
   const Edition& edition_;
@@ -112,6 +129,10 @@ class Vocabulary {
   std::vector<Word, base::HugePageAllocator<Word>> word_info_;
   StringIndex stems_;
   std::string scratch_;
+  std::vector<std::uint64_t> hashes_;  // work space of words()
+  std::vector<std::uint32_t> ids_;
+
+  Word find_or_add(std::string_view word, std::uint64_t hash);
 };
 
 // The loaded input: the sentences, and for each the stem ids of its
@@ -159,13 +180,19 @@ struct Corpus {
   }
 };
 
-// Room for the sentences and words of `sentence_files`, so that loading
-// never moves what it has loaded (only pages that are used are touched).
-void reserve(Corpus& corpus, std::span<const std::string> sentence_files);
-
 // Appends the sentences of one sentence file to `corpus`; the sentences'
 // texts view `sentence_file`.
 void load(std::string_view sentence_file, Vocabulary& vocabulary, Corpus& corpus);
+
+// Reserves room (so that loading never moves what it has loaded; only
+// pages that are used are touched) and loads every file of `sentence_files` in order, as
+// `load` does one after another, into an empty `vocabulary` and `corpus`
+// (stem ids included: they come out the same). A large input is loaded in
+// two halves on two threads, then joined; with no second thread to be had
+// the calling one loads it all. Returns, for each file, the number of
+// sentences loaded up to its end.
+std::vector<std::size_t> load_all(std::span<const std::string> sentence_files, Vocabulary& vocabulary,
+                                  Corpus& corpus);
 
 namespace internal {
 // The condensation of `sentence` into `out` (emptied first): `copy(from,
@@ -207,7 +234,8 @@ void condense(std::string_view sentence, std::string& out, IsStopword&& is_stopw
 template <typename IsStopword>
 void condense_with(std::string_view sentence, std::string& out, IsStopword&& is_stopword) {
   internal::condense(
-      sentence, out, is_stopword, [&](std::size_t from, std::size_t size) { out.append(sentence.substr(from, size)); },
+      sentence, out, is_stopword,
+      [&](std::size_t from, std::size_t size) { out.append(sentence.substr(from, size)); },
       [&]() { out += ' '; });
 }
 

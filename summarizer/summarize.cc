@@ -21,8 +21,7 @@ Summary summarize(const Edition& edition, std::vector<std::string> sentence_file
   summary.storage = std::move(sentence_files);
   Vocabulary vocabulary(edition);
   Corpus corpus;
-  reserve(corpus, summary.storage);
-  for (const std::string& file : summary.storage) load(file, vocabulary, corpus);
+  load_all(summary.storage, vocabulary, corpus);
   std::vector<Sentence>& sentences = corpus.sentences;
 
   if (options.remove_stopwords) {

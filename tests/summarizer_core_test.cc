@@ -106,6 +106,79 @@ TEST(SummarizerLoadTest, StemIdsSurviveTheirCompactStorage) {
   EXPECT_EQ(corpus.stems.size(), 1u + 1 + 2 + 2 + 2 + 3 + 3 + 4 + 5 + 1 + 2 + 1);
 }
 
+// A large input is loaded in two halves on two threads and joined: the
+// result must be what loading the files one after another gives, stem ids
+// included (the centroid method sums over stems in id order).
+TEST(SummarizerLoadTest, LoadingInTwoHalvesGivesWhatLoadingInOrderGives) {
+  // Lines of words that mostly appear for the first time (so the halves'
+  // stem ids differ), stopwords, blank lines and lines opening with blanks.
+  std::uint32_t seed = 7;
+  auto lines = [&seed](std::size_t bytes) {
+    std::string file;
+    while (file.size() < bytes) {
+      seed = seed * 1103515245u + 12345u;
+      if (seed % 5 == 0) file += " \t";
+      if (seed % 7 == 0) file += "\n\n";
+      file += "The";
+      for (std::uint32_t w = 0; w < 1 + seed % 6; ++w) {
+        file += ' ';
+        for (std::uint32_t x = (seed >> 8) + w * 977; x > 0; x /= 26) file += static_cast<char>('a' + x % 26);
+      }
+      file += ".\n";
+    }
+    return file;
+  };
+  const std::string long_line = "Long " + std::string(900000, 'x') + " line.";
+  std::string indented;
+  for (char c : lines(1500000)) indented += c == '\n' ? "\n  " : std::string(1, c);
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+  };
+  const std::vector<Case> cases = {
+      {"one file cut inside", {lines(1500000)}},
+      {"every line opening with blanks", {indented}},
+      {"the middle in the second of three", {lines(300000), lines(900000), lines(200000)}},
+      {"files opening with blanks after the cut",
+       {lines(700000), "  Blanks kept.\n" + lines(700000), "\t\n"}},
+      {"the middle in a file's last line", {lines(200000) + long_line + "\n", lines(300000), lines(100000)}},
+      {"no line end after the middle", {lines(100000) + long_line}},
+      {"last line without line end", {lines(800000), lines(800000) + "Unended"}},
+      {"small input, one thread", {lines(1000), lines(1000)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    method::Vocabulary in_order(english_edition());
+    method::Corpus expected;
+    std::vector<std::size_t> expected_ends;
+    for (const std::string& file : c.files) {
+      method::load(file, in_order, expected);
+      expected_ends.push_back(expected.sentences.size());
+    }
+    method::Vocabulary vocabulary(english_edition());
+    method::Corpus corpus;
+    EXPECT_EQ(method::load_all(c.files, vocabulary, corpus), expected_ends);
+    ASSERT_EQ(corpus.sentences.size(), expected.sentences.size());
+    for (std::size_t i = 0; i < corpus.sentences.size(); ++i) {
+      ASSERT_EQ(corpus.sentences[i].text.data(), expected.sentences[i].text.data()) << i;
+      ASSERT_EQ(corpus.sentences[i].text.size(), expected.sentences[i].text.size()) << i;
+      ASSERT_EQ(corpus.sentences[i].number_of_words, expected.sentences[i].number_of_words) << i;
+    }
+    EXPECT_EQ(corpus.stems_begin, expected.stems_begin);
+    EXPECT_EQ(corpus.stems, expected.stems);  // the same ids, in the same bytes
+    EXPECT_EQ(corpus.frequency, expected.frequency);
+    EXPECT_EQ(corpus.size_text, expected.size_text);
+    ASSERT_EQ(vocabulary.stem_count(), in_order.stem_count());
+    for (std::uint32_t id = 0; id < vocabulary.stem_count(); ++id) {
+      ASSERT_EQ(vocabulary.stem(id), in_order.stem(id)) << id;
+    }
+    // Words the second half read are found again, with their stems.
+    for (const char* word : {"Unended", "Blanks", "The", "line"}) {
+      EXPECT_EQ(vocabulary.word(word).stem, in_order.word(word).stem) << word;
+    }
+  }
+}
+
 // Removing stopwords with -is.
 
 TEST(SummarizerCondenseTest, KeepsWordsAndWhatEndedThem) {
