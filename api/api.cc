@@ -1,11 +1,8 @@
 // The library interface (include/kernova/kernova.hpp) over the splitter, the
 // stemmers and the summarizer.
 #include <algorithm>
-#include <exception>
 #include <limits>
 #include <memory>
-#include <system_error>
-#include <thread>
 
 #include "api/languages.h"
 #include "api/splitting.h"
@@ -63,49 +60,6 @@ std::vector<Piece> locate_lines(std::string_view text, std::string_view sentence
     line_start = line_end + 1;
   }
   return pieces;
-}
-
-// The sentence file of `text`, made by two threads on a long text. No
-// sentence rule looks across a line end, so the halves, cut after a line
-// end, split exactly as the whole does.
-std::string split_text(const language::Language& language, std::string_view text) {
-  constexpr std::size_t kParallelFrom = 1 << 20;
-  const std::size_t middle =
-      text.size() < kParallelFrom ? std::string_view::npos : text.find('\n', text.size() / 2);
-  if (middle == std::string_view::npos) return splitter::segment_text(language, text);
-  // The first half's string gets room for the whole sentence file, so that
-  // the second half is appended without moving the first.
-  std::string first;
-  std::exception_ptr failure;
-  auto split_first = [&] {
-    try {
-      first.reserve(text.size() + text.size() / 8 + 16);
-      splitter::Segmenter segmenter(language);
-      segmenter.feed(text.substr(0, middle + 1), first);
-      segmenter.finish(first);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  };
-  std::thread worker;
-  try {
-    worker = std::thread(split_first);
-  } catch (const std::system_error&) {
-    // No thread to be had: this one splits the whole, which comes out the
-    // same.
-    return splitter::segment_text(language, text);
-  }
-  std::string second;
-  try {
-    second = splitter::segment_text(language, text.substr(middle + 1));
-  } catch (...) {
-    worker.join();
-    throw;
-  }
-  worker.join();
-  if (failure) std::rethrow_exception(failure);
-  first += second;
-  return first;
 }
 
 std::int64_t count_words(std::string_view sentence_file) {
@@ -270,7 +224,7 @@ SplitTexts split_texts(const language::Language& language, std::span<const std::
   SplitTexts split;
   split.sentence_files.reserve(read.readings.size());
   for (std::size_t i = 0; i < read.readings.size(); ++i) {
-    std::string file = split_text(language, read.readings[i]);
+    std::string file = splitter::segment_text(language, read.readings[i]);
     const Reading reading = read.readings[i].data() == texts[i].data() ? Reading{} : read.decoded[i].reading;
     SourceWalker walker(texts[i], reading.form, reading.mark);
     std::size_t sentences = split.sentence_ends.empty() ? 0 : split.sentence_ends.back();
@@ -452,7 +406,7 @@ void split_decoded(const language::Language& language, const DecodedText& decode
 
 void split_reading(const language::Language& language, std::string_view text, const DecodedText* decoded,
                    SourceWalker& walker, std::size_t base, Sentences& out) {
-  const std::string sentence_file = split_text(language, text);
+  const std::string sentence_file = splitter::segment_text(language, text);
   for (Piece piece : locate_lines(text, sentence_file)) {
     if (piece.size == 0) {
       // Only the blanks of the last line make an empty sentence: its source

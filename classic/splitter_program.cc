@@ -11,7 +11,8 @@ namespace kernova::classic {
 namespace {
 
 constexpr std::size_t kReadSize = 1 << 20;
-constexpr std::size_t kWriteSize = 1 << 20;
+// Whole lines are split a block at a time, two halves at once.
+constexpr std::size_t kBlockSize = 4 << 20;
 
 Failure file_failure(const Error& error) {
   return Failure("\tERROR: can not " + error.action() + " file " + error.name() + "\n");
@@ -31,20 +32,27 @@ void split_file(const ClassicEdition& edition, const std::string& filename) {
     base::CrLfJoiner joiner;
     std::string chunk(kReadSize, '\0');
     std::string text;
+    std::string block;  // read, not yet split
     std::string out;
     for (;;) {
       const ssize_t got = read_some(input.get(), chunk.data(), chunk.size());
       if (got < 0) throw Error("read", filename, "");
       if (got == 0) break;
-      segmenter.feed(joiner.joined(std::string_view(chunk.data(), static_cast<std::size_t>(got)), text), out);
-      if (out.size() >= kWriteSize) {
-        output.write(out);
-        out.clear();
-      }
+      block += joiner.joined(std::string_view(chunk.data(), static_cast<std::size_t>(got)), text);
+      if (block.size() < kBlockSize) continue;
+      // The block's whole lines are split; a line not yet complete waits
+      // for the next read.
+      const std::size_t lines_end = block.rfind('\n') + 1;
+      if (lines_end == 0) continue;
+      splitter::segment_lines(edition.language, std::string_view(block).substr(0, lines_end), out);
+      output.write(out);
+      out.clear();
+      block.erase(0, lines_end);
     }
     text.clear();
     joiner.finish(text);
-    segmenter.feed(text, out);
+    block += text;
+    segmenter.feed(block, out);
     segmenter.finish(out);
     output.write(out);
     output.commit();

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 namespace kernova::splitter {
 namespace {
@@ -210,14 +213,56 @@ void Segmenter::finish(std::string& out) {
 }
 
 std::string segment_text(const language::Language& language, std::string_view text) {
-  Segmenter segmenter(language);
   std::string out;
   // The sentences hold the text's bytes, less some blanks, plus a line end
   // each: room for that spares the copies of a growing string.
   out.reserve(text.size() + text.size() / 8 + 16);
-  segmenter.feed(text, out);
+  const std::size_t lines_end = text.rfind('\n') + 1;  // 0 when none
+  segment_lines(language, text.substr(0, lines_end), out);
+  Segmenter segmenter(language);
+  segmenter.feed(text.substr(lines_end), out);
   segmenter.finish(out);
   return out;
+}
+
+void segment_lines(const language::Language& language, std::string_view lines, std::string& out) {
+  // Below this a second thread costs more than it saves.
+  constexpr std::size_t kTwoThreadsFrom = std::size_t{1} << 20;
+  // No rule looks across a line end, so the halves, cut after one, split
+  // as the whole does.
+  const std::size_t feed =
+      lines.size() < kTwoThreadsFrom ? std::string_view::npos : lines.find('\n', lines.size() / 2);
+  if (feed == std::string_view::npos || feed + 1 == lines.size()) {
+    Segmenter(language).feed(lines, out);
+    return;
+  }
+  const std::string_view second_half = lines.substr(feed + 1);
+  std::string second;
+  std::exception_ptr failure;
+  std::thread worker;
+  try {
+    worker = std::thread([&] {
+      try {
+        second.reserve(second_half.size() + second_half.size() / 8 + 16);
+        Segmenter(language).feed(second_half, second);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    // No second thread: this one splits it all, which comes out the same.
+    Segmenter(language).feed(lines, out);
+    return;
+  }
+  try {
+    Segmenter(language).feed(lines.substr(0, feed + 1), out);
+  } catch (...) {
+    worker.join();
+    throw;
+  }
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
+  out += second;
 }
 
 }  // namespace kernova::splitter

@@ -34,8 +34,14 @@ class Segmenter {
   std::string pending_;  // an input line not yet complete
 };
 
-// The whole sentence file for `text` (line ends as '\n').
+// The whole sentence file for `text` (line ends as '\n'); a long text is
+// split on two threads, as segment_lines does.
 std::string segment_text(const language::Language& language, std::string_view text);
+
+// Appends to `out` the sentences of `lines`, whole lines each ended by
+// '\n', as a Segmenter fed them would. A long text is split in two halves
+// at a line end, the second half on another thread when one can be had.
+void segment_lines(const language::Language& language, std::string_view lines, std::string& out);
 
 }  // namespace kernova::splitter
 

@@ -172,6 +172,38 @@ TEST(SegmentTest, PiecesGiveTheSameResult) {
   }
 }
 
+// A long text is split in two halves at once; the sentences are those of
+// one Segmenter fed the whole in order.
+TEST(SegmentTest, LongTextsSplitOnTwoThreadsAsInOrder) {
+  const std::string piece =
+      "Dr. Who came at 3.50 p.m. today. \"Yes.\" Then... Oh! (A. B.) See www.x.org. Done\n\n"
+      "  Second line? Yes.\n";
+  std::string repeated;
+  while (repeated.size() < 1500000) repeated += piece;
+  const std::string long_line(1000000, 'w');
+  const std::string texts[] = {
+      repeated,
+      repeated + "Last bit with no end",
+      piece + "Middle " + long_line + ". Still (one line.\n" + piece,  // no line end after the middle
+      repeated.substr(0, 700000) + long_line + " x. Y\n  " + repeated.substr(0, 700000),
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.size());
+    Segmenter segmenter(language::english());
+    std::string in_order;
+    segmenter.feed(text, in_order);
+    segmenter.finish(in_order);
+    EXPECT_EQ(segment_text(language::english(), text), in_order);
+    const std::size_t lines_end = text.rfind('\n') + 1;
+    std::string lines_only = "kept ";
+    segment_lines(language::english(), std::string_view(text).substr(0, lines_end), lines_only);
+    Segmenter whole_lines(language::english());
+    std::string expected = "kept ";
+    whole_lines.feed(std::string_view(text).substr(0, lines_end), expected);
+    EXPECT_EQ(lines_only, expected);
+  }
+}
+
 // On any text, the sentence file holds every byte of the input in order,
 // apart from blanks dropped in front of sentences and line ends added after
 // them; and no line is empty but the last.
