@@ -1,5 +1,7 @@
 #include "summarizer/method.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -178,6 +180,9 @@ std::vector<std::uint32_t> Vocabulary::take_stems(Vocabulary& other) {
   }
   // The stems taken view other's bytes, which now live as long as this.
   arena_.adopt(other.arena_);
+  other.words_ = StringIndex();
+  other.word_info_ = {};
+  other.stems_ = StringIndex();
   return ids;
 }
 
@@ -274,10 +279,46 @@ void load_lines(std::string_view text, bool file_start, Vocabulary& vocabulary, 
   }
 }
 
-// Appends `from`'s sentences and stems to `to`, the stem ids of `from`
-// becoming `ids` of them; `stem_count` is the number of stems after.
-void append(Corpus& to, const Corpus& from, std::span<const std::uint32_t> ids, std::size_t stem_count) {
-  to.sentences.insert(to.sentences.end(), from.sentences.begin(), from.sentences.end());
+// Gives back to the system, as the bytes of a vector are read from its
+// front, the whole pages read so far; the vector is then only destroyed.
+class FrontRelease {
+ public:
+  template <typename Vector>
+  explicit FrontRelease(const Vector& vector)
+      : begin_(reinterpret_cast<std::uintptr_t>(vector.data())),
+        end_(begin_ + vector.size() * sizeof(*vector.data())),
+        done_((begin_ + kPage - 1) & ~(kPage - 1)) {}
+
+  // The first `bytes` bytes have been read.
+  void upto(std::size_t bytes) {
+    const std::uintptr_t until = std::min(begin_ + bytes, end_) & ~(kPage - 1);
+    if (until < done_ + (std::uintptr_t{1} << 20)) return;  // a megabyte at a time
+    ::madvise(reinterpret_cast<void*>(done_), until - done_, MADV_DONTNEED);
+    done_ = until;
+  }
+
+ private:
+  static constexpr std::uintptr_t kPage = 4096;
+  std::uintptr_t begin_;
+  std::uintptr_t end_;
+  std::uintptr_t done_;  // pages below are given back
+};
+
+// Moves `from`'s sentences and stems to the end of `to`, the stem ids of
+// `from` becoming `ids` of them; `stem_count` is the number of stems
+// after. `from`'s pages are given back as they are copied, so that both
+// never take their full room at once; `from` is then only to be destroyed.
+void append(Corpus& to, Corpus& from, std::span<const std::uint32_t> ids, std::size_t stem_count) {
+  constexpr std::size_t kStep = 1 << 15;  // sentences copied at a time
+  FrontRelease sentences(from.sentences);
+  for (std::size_t at = 0; at < from.sentences.size(); at += kStep) {
+    const std::size_t end = std::min(at + kStep, from.sentences.size());
+    to.sentences.insert(to.sentences.end(), from.sentences.begin() + static_cast<std::ptrdiff_t>(at),
+                        from.sentences.begin() + static_cast<std::ptrdiff_t>(end));
+    sentences.upto(end * sizeof(Sentence));
+  }
+  FrontRelease begins(from.stems_begin);
+  FrontRelease stem_bytes(from.stems);
   const std::uint8_t* stems = from.stems.data();
   for (std::size_t i = 0; i + 1 < from.stems_begin.size(); ++i) {
     std::uint32_t value = 0;
@@ -293,6 +334,10 @@ void append(Corpus& to, const Corpus& from, std::span<const std::uint32_t> ids, 
       }
     }
     to.stems_begin.push_back(to.stems.size());
+    if (i % kStep == 0) {
+      begins.upto(i * sizeof(std::size_t));
+      stem_bytes.upto(from.stems_begin[i]);
+    }
   }
   to.frequency.resize(stem_count, 0);
   for (std::size_t id = 0; id < from.frequency.size(); ++id) to.frequency[ids[id]] += from.frequency[id];

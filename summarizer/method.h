@@ -119,7 +119,7 @@ class Vocabulary {
   // When `other` read the words that follow those this one read, the ids
   // come out as one vocabulary reading all the words would have given
   // them. `other`'s words are not taken: a word read again is stemmed
-  // again, to the same stem.
+  // again, to the same stem. `other` is left without words or stems.
   std::vector<std::uint32_t> take_stems(Vocabulary& other);
 
  private:
