@@ -17,8 +17,9 @@
 //
 // Errors. Every call reports a failure by throwing kernova::api::Error;
 // running out of memory throws std::bad_alloc. No call prints anything,
-// touches a file or keeps state between calls: calls may run side by side
-// in several threads.
+// touches a file or keeps state between calls (but for the text that a
+// TextProbe or SentenceStream object holds): calls may run side by side in
+// several threads, each object used by one thread at a time.
 #ifndef KERNOVA_KERNOVA_HPP_
 #define KERNOVA_KERNOVA_HPP_
 
