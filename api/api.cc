@@ -407,13 +407,15 @@ void split_decoded(const language::Language& language, const DecodedText& decode
 void split_reading(const language::Language& language, std::string_view text, const DecodedText* decoded,
                    SourceWalker& walker, std::size_t base, Sentences& out) {
   const std::string sentence_file = splitter::segment_text(language, text);
+  std::size_t previous_end = 0;
   for (Piece piece : locate_lines(text, sentence_file)) {
     if (piece.size == 0) {
-      // Only the blanks of the last line make an empty sentence: its source
-      // starts where that line does.
+      // Only the blanks at the end of the last line make an empty sentence:
+      // its source is where they start, after that line's last sentence.
       const std::size_t line_end = text.rfind('\n');
-      piece.begin = line_end == std::string::npos ? 0 : line_end + 1;
+      piece.begin = std::max(line_end == std::string::npos ? 0 : line_end + 1, previous_end);
     }
+    previous_end = piece.begin + piece.size;
     std::string sentence;
     if (decoded != nullptr) {
       append_original(*decoded, piece.begin, piece.size, sentence);

@@ -168,7 +168,7 @@ struct Sentences {
   // holds only blanks ends with one empty entry, as the sentence file does.
   std::vector<std::string> sentences;
   // For each entry of `sentences`, its source (an empty last entry: an
-  // empty span where that last line starts).
+  // empty span where the blanks it stands for start).
   std::vector<SourceSpan> offsets;
   Language language = Language::kEnglish;  // the one used
   Wrap wrap = Wrap::kLines;                // as applied: kLines or kParagraphs
