@@ -223,8 +223,8 @@ void reserve_for(Corpus& corpus, std::span<const std::string_view> sentence_file
 // A stretch that does not open its file follows a line end, where the
 // blanks of the next line go as they do after any line end.
 void load_lines(std::string_view text, bool file_start, Vocabulary& vocabulary, Corpus& corpus) {
-  // Lines are read in batches of some dozens of words, whose lookups then
-  // overlap their waits for memory.
+  // Lines are read in batches of some dozens of words (or of lines, when
+  // they hold none), whose lookups then overlap their waits for memory.
   constexpr std::size_t kBatchWords = 64;
   struct Line {
     std::string_view text;
@@ -240,7 +240,7 @@ void load_lines(std::string_view text, bool file_start, Vocabulary& vocabulary, 
   while (pos < size) {
     lines.clear();
     words.clear();
-    while (pos < size && words.size() < kBatchWords) {
+    while (pos < size && words.size() < kBatchWords && lines.size() < kBatchWords) {
       if (!first_line) {
         // Blank lines and the blanks and tabs that open a line are not part
         // of any sentence; the first line of a file keeps its blanks.
@@ -292,13 +292,15 @@ class FrontRelease {
   // The first `bytes` bytes have been read.
   void upto(std::size_t bytes) {
     const std::uintptr_t until = std::min(begin_ + bytes, end_) & ~(kPage - 1);
-    if (until < done_ + (std::uintptr_t{1} << 20)) return;  // a megabyte at a time
+    if (until <= done_) return;
     ::madvise(reinterpret_cast<void*>(done_), until - done_, MADV_DONTNEED);
     done_ = until;
   }
 
  private:
-  static constexpr std::uintptr_t kPage = 4096;
+  // Whole huge pages: part of one would be kept until the system splits
+  // it, which it does only when memory runs short.
+  static constexpr std::uintptr_t kPage = std::uintptr_t{2} << 20;
   std::uintptr_t begin_;
   std::uintptr_t end_;
   std::uintptr_t done_;  // pages below are given back
@@ -352,21 +354,34 @@ void load(std::string_view sentence_file, Vocabulary& vocabulary, Corpus& corpus
 
 std::vector<std::size_t> load_all(std::span<const std::string> sentence_files, Vocabulary& vocabulary,
                                   Corpus& corpus) {
-  // Below this the second thread costs more than it saves.
+  // Below this the second thread costs more than it saves; so it does
+  // when the lines are so short that copying the second half's sentence
+  // records into the first's outweighs reading their words.
   constexpr std::size_t kTwoThreadsFrom = std::size_t{1} << 20;
+  constexpr std::size_t kShortestAverageLine = 16;
   std::size_t total = 0;
-  for (const std::string& file : sentence_files) total += file.size();
+  std::size_t lines = 0;
+  for (const std::string& file : sentence_files) {
+    total += file.size();
+    const char* end = file.data() + file.size();
+    for (const char* p = file.data();
+         const void* feed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));) {
+      ++lines;
+      p = static_cast<const char*>(feed) + 1;
+    }
+  }
+  const bool two_threads = total >= kTwoThreadsFrom && lines <= total / kShortestAverageLine;
 
   // The first half ends after the first line end past the middle of all
   // the bytes; the second half is the rest.
   std::vector<Piece> first;
   std::vector<Piece> second;
-  bool cut_made = total < kTwoThreadsFrom;  // a small input is not cut
+  bool cut_made = !two_threads;
   std::size_t before = 0;
   for (std::size_t i = 0; i < sentence_files.size(); ++i) {
     const std::string_view file = sentence_files[i];
     if (cut_made) {
-      (total < kTwoThreadsFrom ? first : second).push_back(Piece{file, true, i});
+      (two_threads ? second : first).push_back(Piece{file, true, i});
     } else if (before + file.size() <= total / 2) {
       first.push_back(Piece{file, true, i});
     } else {
