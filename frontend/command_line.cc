@@ -2,10 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <string_view>
 
 #include "base/number.h"
+#include "frontend/suggest.h"
 
 #ifndef KERNOVA_VERSION
 #error "KERNOVA_VERSION must be defined by the build"
@@ -26,58 +28,102 @@ UsageError usage_error(const std::string& message, const CLI::App* command) {
   return UsageError{std::string(kProgram) + ": " + message + "\n" + usage_hint(command)};
 }
 
-// A value of an option chosen from a fixed list of names.
+// A value of an option chosen from a fixed list of names. An alias is
+// accepted but not listed.
 template <typename Value>
 struct Choice {
   std::string_view name;
   Value value;
+  bool alias = false;
 };
 
-template <typename Value, std::size_t N>
-std::string choice_names(const Choice<Value> (&choices)[N]) {
+template <typename Value>
+std::string choice_names(std::span<const Choice<Value>> choices) {
   std::string names;
   for (const Choice<Value>& choice : choices) {
+    if (choice.alias) continue;
     if (!names.empty()) names += ", ";
     names += choice.name;
   }
   return names;
 }
 
-constexpr Choice<api::Encoding> kEncodings[] = {
-    {"auto", api::Encoding::kAutomatic}, {"latin1", api::Encoding::kLatin1}, {"utf8", api::Encoding::kUtf8},
-    {"utf16", api::Encoding::kUtf16}};
+template <typename Value, std::size_t N>
+std::string choice_names(const Choice<Value> (&choices)[N]) {
+  return choice_names(std::span<const Choice<Value>>(choices));
+}
+
+constexpr Choice<api::Encoding> kEncodings[] = {{"auto", api::Encoding::kAutomatic},
+                                                {"latin1", api::Encoding::kLatin1},
+                                                {"iso-8859-1", api::Encoding::kLatin1, true},
+                                                {"utf8", api::Encoding::kUtf8}};
 constexpr Choice<api::Method> kMethods[] = {
     {"classic", api::Method::kClassic}, {"centroid", api::Method::kCentroid}, {"best", api::kBestMethod}};
 constexpr Choice<OutputFormat> kFormats[] = {
     {"text", OutputFormat::kText}, {"json", OutputFormat::kJson}, {"tsv", OutputFormat::kTsv}};
 
-// Looks `name` up; the error names what was looked for ("language").
+// Looks `name` up, whatever its letter case and its '-' and '_' ("UTF-8"
+// is "utf8"); the error names what was looked for ("language") and the
+// value meant, or else the values known.
+template <typename Value>
+std::variant<Value, UsageError> choose(std::span<const Choice<Value>> choices, const std::string& name,
+                                       std::string_view what, const CLI::App* command) {
+  const std::string folded = fold_value(name);
+  std::vector<std::string> known;
+  for (const Choice<Value>& choice : choices) {
+    if (fold_value(choice.name) == folded) return choice.value;
+    known.push_back(fold_value(choice.name));
+  }
+  const std::string start = "unknown " + std::string(what) + " '" + name + "'";
+  if (const auto meant = closest_name(folded, known)) {
+    for (const Choice<Value>& choice : choices) {
+      if (fold_value(choice.name) == *meant) {
+        return usage_error(start + "; did you mean '" + std::string(choice.name) + "'?", command);
+      }
+    }
+  }
+  return usage_error(start + " (known: " + choice_names(choices) + ")", command);
+}
+
 template <typename Value, std::size_t N>
 std::variant<Value, UsageError> choose(const Choice<Value> (&choices)[N], const std::string& name,
                                        std::string_view what, const CLI::App* command) {
-  for (const Choice<Value>& choice : choices) {
-    if (choice.name == name) return choice.value;
+  return choose(std::span<const Choice<Value>>(choices), name, what, command);
+}
+
+// The languages by code and, as aliases, by English name ("Portuguese").
+std::vector<Choice<api::Language>> language_choices() {
+  std::vector<Choice<api::Language>> choices;
+  for (const api::LanguageInfo& language : api::languages()) {
+    choices.push_back({language.code, language.language});
   }
-  return usage_error("unknown " + std::string(what) + " '" + name + "' (known: " + choice_names(choices) + ")",
-                     command);
+  for (const api::LanguageInfo& language : api::languages()) {
+    choices.push_back({language.name, language.language, true});
+  }
+  return choices;
 }
 
 std::string language_codes() {
-  std::string codes;
-  for (const api::LanguageInfo& language : api::languages()) {
-    if (!codes.empty()) codes += ", ";
-    codes += language.code;
-  }
-  return codes;
+  return choice_names(std::span<const Choice<api::Language>>(language_choices()));
 }
 
 // The language of code `code`; the error names the known codes.
 std::variant<api::Language, UsageError> choose_language(const std::string& code, const CLI::App* command) {
-  for (const api::LanguageInfo& language : api::languages()) {
-    if (language.code == code) return language.language;
-  }
-  return usage_error("unknown language '" + code + "' (known: " + language_codes() + ")", command);
+  return choose(std::span<const Choice<api::Language>>(language_choices()), code, "language", command);
 }
+
+// Lays out help as CLI11 does, without its "Needs:" and "Excludes:" lists:
+// their order changes from run to run (CLI11 keeps them in sets of
+// pointers), and the options' own texts say what goes with what.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_opts(const CLI::Option* option) const override {
+    if (option->get_type_size() == 0 || option->get_type_name().empty()) return "";
+    std::string text = " " + option->get_type_name();
+    if (option->get_expected_max() == CLI::detail::expected_max_vector_size) text += " ...";
+    return text;
+  }
+};
 
 // CLI11 ends a help text with one line end or none, depending on the
 // footer; the program prints exactly one.
@@ -106,7 +152,7 @@ CLI::App* add_stem_command(CLI::App& app, StemArguments& arguments) {
       "Reads one word per line from the named files, or from standard input when\n"
       "none is named, and writes each word's stem on a line of its own. Bytes are\n"
       "ISO 8859-1 (Latin-1); a CR LF pair ends a line like LF.");
-  stem->add_option("--lang", arguments.lang, "Language of the words: " + language_codes())
+  stem->add_option("-l,--lang", arguments.lang, "Language of the words: " + language_codes())
       ->required()
       ->type_name("CODE");
   stem->add_option("files", arguments.files, "Files to read, in this order")->type_name("FILE");
@@ -128,7 +174,8 @@ struct ReadArguments {
 };
 
 void add_read_options(CLI::App* command, ReadArguments& arguments) {
-  command->add_option("--lang", arguments.lang, "Language of the text: " + language_codes() + " (default en)")
+  command
+      ->add_option("-l,--lang", arguments.lang, "Language of the text: " + language_codes() + " (default en)")
       ->type_name("CODE");
   command
       ->add_option("--encoding", arguments.encoding,
@@ -195,6 +242,8 @@ struct SummarizeArguments {
   std::string output_dir;
   std::string output;
   std::string format = "text";
+  std::string files_from;
+  bool null = false;
   std::vector<std::string> files;
 };
 
@@ -205,9 +254,13 @@ CLI::App* add_summarize_command(CLI::App& app, SummarizeArguments& arguments) {
       "Without --rate, --keep or --words the extract is every sentence the method\n"
       "selects. The output is in the texts' encoding; JSON is always UTF-8, with\n"
       "each byte of an ISO 8859-1 text as the character of the same code.\n"
-      "With --method centroid (best) a size is the number of words to reach:\n"
-      "sentences are added until they hold it, so the last one may cross it; the\n"
-      "best sentence is always kept, and without a size every sentence is.");
+      "A size is a ceiling, and the gist sentence always stays, even when it alone\n"
+      "holds more words. With --method centroid (best) --rate, --keep and --words\n"
+      "give the number of words to reach: sentences are added until they hold it,\n"
+      "so the last one may cross it; the best sentence is always kept.\n"
+      "With --each, a folder stands for its files and those of its subfolders\n"
+      "(but for hidden ones and those named as summaries are), and under --output-dir\n"
+      "the summaries keep their paths below the folder named.");
   add_read_options(summarize, arguments.read);
   summarize
       ->add_option("--method", arguments.method,
@@ -216,38 +269,52 @@ CLI::App* add_summarize_command(CLI::App& app, SummarizeArguments& arguments) {
                        "redundant)")
       ->type_name("NAME");
   CLI::Option* rate = summarize
-                          ->add_option("--rate", arguments.rate,
-                                       "Compression rate: below 1 the share of words left out, from 1 up "
-                                       "the most words; negative: the gist sentence alone")
+                          ->add_option("-r,--rate", arguments.rate,
+                                       "Compression rate: below 1 the share of the words left out, from 1 "
+                                       "up the most words (a ceiling); negative: the gist sentence alone")
                           ->type_name("R");
   CLI::Option* keep =
-      summarize->add_option("--keep", arguments.keep, "Share of the words kept, above 0 and at most 1")
+      summarize->add_option("--keep", arguments.keep,
+                            "At most this share of the words (a ceiling), above 0 and at most 1")
           ->type_name("F");
   CLI::Option* words = summarize
-                           ->add_option("--words", arguments.words,
-                                        "Most words in the extract; with --method centroid the words to "
+                           ->add_option("-w,--words", arguments.words,
+                                        "At most N words (a ceiling); with --method centroid the words to "
                                         "reach: sentences are added until they hold N words or more, so the "
                                         "last one may cross N")
                            ->type_name("N");
   rate->excludes(keep)->excludes(words);
   keep->excludes(words);
-  summarize->add_option("--query", arguments.query, "Rank the sentences against this text")->type_name("TEXT");
+  summarize->add_option("-q,--query", arguments.query, "Rank the sentences against this text")
+      ->type_name("TEXT");
   summarize->add_flag("--condense", arguments.condense, "Remove stopwords inside the sentences shown");
   summarize->add_flag("--average", arguments.average, "Score a sentence by its words' average frequency");
-  summarize->add_option("--format", arguments.format, "Output: " + choice_names(kFormats) + " (default text)")
+  summarize
+      ->add_option("-f,--format", arguments.format, "Output: " + choice_names(kFormats) + " (default text)")
       ->type_name("NAME");
-  CLI::Option* output = summarize->add_option("-o,--output", arguments.output, "Write to FILE")->type_name("FILE");
+  CLI::Option* output =
+      summarize->add_option("-o,--output", arguments.output, "Write to FILE (not with --each)")
+          ->type_name("FILE");
   CLI::Option* each = summarize->add_flag("--each",
                                           arguments.each,
-                                          "Summarize every file on its own into NAME.sum beside it "
-                                          "(NAME.json, NAME.tsv for those formats)");
+                                          "Summarize every file (or folder's files) on its own into NAME.sum "
+                                          "beside it (NAME.json, NAME.tsv for those formats)");
   summarize->add_option("--output-dir", arguments.output_dir, "With --each: write the summaries here")
       ->type_name("DIR")
       ->needs(each);
-  summarize->add_option("--jobs", arguments.jobs, "With --each: files summarized at once (default: cores)")
+  summarize->add_option("-j,--jobs", arguments.jobs, "With --each: files summarized at once (default: cores)")
       ->type_name("N")
       ->needs(each);
   output->excludes(each);
+  CLI::Option* files_from =
+      summarize
+          ->add_option("--files-from", arguments.files_from,
+                       "Read also the texts named in LIST, one name a line ('-': standard input)")
+          ->type_name("LIST");
+  summarize
+      ->add_flag("-0,--null", arguments.null,
+                 "With --files-from: the names end with a NUL byte, not a line end")
+      ->needs(files_from);
   summarize->add_option("files", arguments.files, "Texts to read ('-': standard input)")->type_name("FILE");
   return summarize;
 }
@@ -278,6 +345,9 @@ Invocation make_summarize_command(SummarizeArguments arguments, const CLI::App* 
   if (arguments.rate) {
     const std::optional<float> rate = parse_rate(*arguments.rate);
     if (!rate) return usage_error("--rate: '" + *arguments.rate + "' is not a number", summarize);
+    if (!std::isfinite(*rate)) {
+      return usage_error("--rate: '" + *arguments.rate + "' is not a finite number", summarize);
+    }
     options.summary.length = api::Rate{*rate};
   } else if (arguments.keep) {
     const std::optional<api::Share> share = parse_share(*arguments.keep);
@@ -303,7 +373,7 @@ Invocation make_summarize_command(SummarizeArguments arguments, const CLI::App* 
   options.summary.query = std::move(arguments.query);
   options.summary.condense = arguments.condense;
   options.summary.average = arguments.average;
-  for (const char* name : {"--output", "--output-dir"}) {
+  for (const char* name : {"--output", "--output-dir", "--files-from"}) {
     const CLI::Option* option = summarize->get_option(name);
     if (option->count() > 0 && option->as<std::string>().empty()) {
       return usage_error(std::string(name) + ": the name is empty", summarize);
@@ -313,11 +383,16 @@ Invocation make_summarize_command(SummarizeArguments arguments, const CLI::App* 
   options.output_dir = std::move(arguments.output_dir);
   options.output = std::move(arguments.output);
   options.files = std::move(arguments.files);
-  if (options.each) {
-    if (options.files.empty()) return usage_error("--each needs the names of the files to summarize", summarize);
-    for (const std::string& file : options.files) {
-      if (file == "-") return usage_error("--each cannot read standard input", summarize);
+  options.files_from = std::move(arguments.files_from);
+  options.null_separated = arguments.null;
+  for (const std::string& file : options.files) {
+    if (file == "-" && options.each) return usage_error("--each cannot read standard input", summarize);
+    if (file == "-" && options.files_from == "-") {
+      return usage_error("standard input cannot hold both the list of files and a text", summarize);
     }
+  }
+  if (options.each && options.files.empty() && options.files_from.empty()) {
+    return usage_error("--each needs the names of the files to summarize", summarize);
   }
   return Command{std::move(options)};
 }
@@ -340,10 +415,12 @@ CLI::App* add_eval_command(CLI::App& app, EvalArguments& arguments) {
       "word characters, lower-cased; the texts are UTF-8 (a byte that is not\n"
       "UTF-8 counts as ISO 8859-1).");
   eval->add_flag("--stem", arguments.stem, "Stem the tokens with the stemmer of --lang");
-  eval->add_option("--lang", arguments.lang, "Language of the stemmer: " + language_codes() + " (default en)")
+  eval->add_option("-l,--lang", arguments.lang,
+                   "Language of the stemmer: " + language_codes() + " (default en)")
       ->type_name("CODE");
-  eval->add_option("--words", arguments.words, "Cut every candidate to its first N tokens")->type_name("N");
-  eval->add_option("--format", arguments.format, "Output: " + choice_names(kFormats) + " (default text)")
+  eval->add_option("-w,--words", arguments.words, "Cut every candidate to its first N tokens")
+      ->type_name("N");
+  eval->add_option("-f,--format", arguments.format, "Output: " + choice_names(kFormats) + " (default text)")
       ->type_name("NAME");
   eval->add_option("candidate", arguments.candidate, "The candidate summary, or a folder of them")
       ->type_name("CANDIDATE")
@@ -372,23 +449,183 @@ Invocation make_eval_command(EvalArguments arguments, const CLI::App* eval) {
   return Command{std::move(options)};
 }
 
+// The command called `name`, or null.
+const CLI::App* find_command(const CLI::App& app, const std::string& name) {
+  for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+    if (command->get_name() == name) return command;
+  }
+  return nullptr;
+}
+
+// The names of the commands, `help` included.
+std::vector<std::string> command_names(const CLI::App& app) {
+  std::vector<std::string> names;
+  for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+    names.push_back(command->get_name());
+  }
+  names.push_back("help");
+  return names;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+UsageError unknown_command(const CLI::App& app, const std::string& name) {
+  const std::vector<std::string> names = command_names(app);
+  if (const auto meant = closest_name(name, names)) {
+    return usage_error("unknown command '" + name + "'; did you mean '" + *meant + "'?", nullptr);
+  }
+  return usage_error("unknown command '" + name + "' (commands: " + joined(names) + ")", nullptr);
+}
+
 // The first argument is an option of the program or names a command.
 // CLI11 would answer both mistakes with "A subcommand is required".
 std::optional<UsageError> check_command_name(const CLI::App& app, std::span<const std::string> args) {
-  if (args.empty()) return UsageError{std::string(kProgram) + ": no command given\n" + usage_hint(nullptr)};
+  if (args.empty()) return usage_error("no command given", nullptr);
   const std::string& name = args.front();
   if (name.starts_with('-')) {
     if (app.get_option_no_throw(name) != nullptr) return std::nullopt;
-    return UsageError{std::string(kProgram) + ": unknown option '" + name + "'\n" + usage_hint(nullptr)};
+    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+      if (command->get_option_no_throw(name) != nullptr) {
+        return usage_error("the option '" + name + "' goes after the command, as in 'kernova " +
+                               command->get_name() + " " + name + "'",
+                           nullptr);
+      }
+    }
+    return usage_error("unknown option '" + name + "'", nullptr);
   }
-  std::string commands;
-  for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
-    if (command->get_name() == name) return std::nullopt;
-    if (!commands.empty()) commands += ", ";
-    commands += command->get_name();
+  for (const std::string& command : command_names(app)) {
+    if (command == name) return std::nullopt;
   }
-  return UsageError{std::string(kProgram) + ": unknown command '" + name + "' (commands: " + commands +
-                    ")\n" + usage_hint(nullptr)};
+  return unknown_command(app, name);
+}
+
+// Options with a value take the next argument whatever it is; flags none.
+bool takes_value(const CLI::Option& option) { return option.get_items_expected_max() > 0; }
+
+UsageError unknown_option(const CLI::App& app, const CLI::App& command, const std::string& name) {
+  const std::string start = "unknown option '" + name + "'";
+  if (name.starts_with("--")) {
+    std::vector<std::string> names;
+    for (const CLI::Option* option : command.get_options()) {
+      for (const std::string& long_name : option->get_lnames()) names.push_back(long_name);
+    }
+    if (const auto meant = closest_name(name.substr(2), names)) {
+      return usage_error(start + "; did you mean '--" + *meant + "'?", &command);
+    }
+  }
+  for (const CLI::App* other : app.get_subcommands([](const CLI::App*) { return true; })) {
+    if (other->get_option_no_throw(name) != nullptr) {
+      return usage_error(start + " (it is an option of 'kernova " + other->get_name() + "')", &command);
+    }
+  }
+  return usage_error(start, &command);
+}
+
+// Finds a misspelt option before CLI11 parses the arguments of `command`,
+// so that it is named even where a missing or extra argument would be
+// reported first. Reads the arguments as CLI11 does: "--name=value",
+// "-xVALUE", short flags run together, and "-" followed by a digit as a
+// number unless such an option exists; "--" ends the options.
+std::optional<UsageError> check_option_names(const CLI::App& app, const CLI::App& command,
+                                             std::span<const std::string> args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") return std::nullopt;
+    if (arg.size() < 2 || arg[0] != '-') continue;
+    if (arg[1] == '-') {
+      const std::string name = arg.substr(0, arg.find('='));
+      const CLI::Option* option = command.get_option_no_throw(name);
+      if (option == nullptr) return unknown_option(app, command, name);
+      if (takes_value(*option) && name.size() == arg.size()) ++i;
+      continue;
+    }
+    if (arg[1] >= '0' && arg[1] <= '9' && command.get_option_no_throw(arg.substr(0, 2)) == nullptr) continue;
+    for (std::size_t k = 1; k < arg.size(); ++k) {
+      const CLI::Option* option = command.get_option_no_throw(std::string{'-', arg[k]});
+      if (option == nullptr) return unknown_option(app, command, k == 1 ? arg : std::string{'-', arg[k]});
+      if (!takes_value(*option)) continue;
+      if (k + 1 == arg.size()) ++i;
+      break;
+    }
+  }
+  return std::nullopt;
+}
+
+// The name an option was given by on the command line, for messages: its
+// long name, or the only name it has.
+std::string option_name(const CLI::Option& option) {
+  if (!option.get_lnames().empty()) return "--" + option.get_lnames().front();
+  if (!option.get_snames().empty()) return "-" + option.get_snames().front();
+  return option.get_type_name();
+}
+
+// What went wrong, in our words: CLI11's own messages ("At Most 1 required
+// but received 2") name its internals, not the user's mistake. The state
+// CLI11 leaves behind (which options it counted) tells which mistake it is.
+UsageError explain(const CLI::ParseError& error, const CLI::App& app, std::span<const std::string> args) {
+  const std::vector<CLI::App*> parsed = app.get_subcommands();
+  if (parsed.empty()) return usage_error("the command line cannot be read", nullptr);
+  const CLI::App& command = *parsed.front();
+  const std::vector<const CLI::Option*> options = command.get_options();
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+    const std::vector<std::string> extras = app.remaining(true);
+    if (!extras.empty()) return usage_error("unexpected argument '" + extras.front() + "'", &command);
+  }
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+    for (const CLI::Option* option : options) {
+      if (option->get_items_expected_max() == 1 && option->count() > 1) {
+        return usage_error(option_name(*option) + " is given more than once", &command);
+      }
+    }
+    // An option short of its value can only be the last argument.
+    const std::string& last = args.back();
+    if (const CLI::Option* option = command.get_option_no_throw(last.substr(0, last.find('=')))) {
+      return usage_error(last.substr(0, last.find('=')) + " needs a value (" + option->get_type_name() + ")",
+                         &command);
+    }
+  }
+  if (dynamic_cast<const CLI::ConversionError*>(&error) != nullptr) {
+    for (const std::string& arg : args) {
+      const std::string name = arg.substr(0, arg.find('='));
+      const CLI::Option* option = command.get_option_no_throw(name);
+      if (name.size() < arg.size() && option != nullptr && !takes_value(*option)) {
+        return usage_error(name + " takes no value", &command);
+      }
+    }
+  }
+  if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
+    for (const CLI::Option* option : options) {
+      if (option->get_required() && option->count() == 0) {
+        return usage_error(
+            "missing " + (option->nonpositional() ? option_name(*option) : option->get_type_name()),
+            &command);
+      }
+    }
+  }
+  if (dynamic_cast<const CLI::ExcludesError*>(&error) != nullptr) {
+    for (const CLI::Option* option : options) {
+      for (const CLI::Option* other : option->get_excludes()) {
+        if (option->count() > 0 && other->count() > 0) {
+          return usage_error(
+              option_name(*option) + " and " + option_name(*other) + " cannot be used together", &command);
+        }
+      }
+    }
+  }
+  if (dynamic_cast<const CLI::RequiresError*>(&error) != nullptr) {
+    for (const CLI::Option* option : options) {
+      for (const CLI::Option* needed : option->get_needs()) {
+        if (option->count() > 0 && needed->count() == 0) {
+          return usage_error(option_name(*option) + " works only with " + option_name(*needed), &command);
+        }
+      }
+    }
+  }
+  return usage_error("the command line cannot be read", &command);
 }
 
 }  // namespace
@@ -441,7 +678,8 @@ std::optional<float> parse_rate(std::string_view text) {
 Invocation parse_command_line(std::span<const std::string> args) {
   CLI::App app("Kernova: extractive summaries of English and Portuguese plain text.", std::string(kProgram));
   app.require_subcommand(1);
-  app.set_version_flag("--version", std::string(kProgram) + " " + KERNOVA_VERSION);
+  app.formatter(std::make_shared<HelpFormatter>());
+  app.set_version_flag("-V,--version", std::string(kProgram) + " " + KERNOVA_VERSION);
 
   StemArguments stem_arguments;
   CLI::App* stem = add_stem_command(app, stem_arguments);
@@ -453,8 +691,19 @@ Invocation parse_command_line(std::span<const std::string> args) {
   CLI::App* eval = add_eval_command(app, eval_arguments);
 
   // Set after the commands, which would otherwise inherit it.
-  app.footer("Run 'kernova COMMAND --help' for the options of a command.");
+  app.footer("Run 'kernova help COMMAND' or 'kernova COMMAND --help' for the options of a command.");
   if (auto error = check_command_name(app, args)) return *error;
+  if (args.front() == "help") {
+    // `kernova help [COMMAND]` prints what --help prints.
+    if (args.size() > 2) return usage_error("help takes one command name at most", nullptr);
+    if (args.size() == 1 || args[1] == "help") return HelpRequest{with_one_line_end(app.help())};
+    if (find_command(app, args[1]) == nullptr) return unknown_command(app, args[1]);
+    const std::vector<std::string> help = {args[1], "--help"};
+    return parse_command_line(help);
+  }
+  if (const CLI::App* command = find_command(app, args.front())) {
+    if (auto error = check_option_names(app, *command, args.subspan(1))) return *error;
+  }
 
   // CLI11 takes its arguments last first.
   std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -466,10 +715,7 @@ Invocation parse_command_line(std::span<const std::string> args) {
   } catch (const CLI::CallForVersion&) {
     return HelpRequest{std::string(kProgram) + " " + KERNOVA_VERSION + "\n"};
   } catch (const CLI::ParseError& error) {
-    // The hint names the command whose options were wrong, if any.
-    std::vector<CLI::App*> parsed = app.get_subcommands();
-    const CLI::App* command = parsed.empty() ? nullptr : parsed.front();
-    return UsageError{std::string(kProgram) + ": " + error.what() + "\n" + usage_hint(command)};
+    return explain(error, app, args);
   }
 
   if (stem->parsed()) return make_stem_command(std::move(stem_arguments), stem);
@@ -477,7 +723,7 @@ Invocation parse_command_line(std::span<const std::string> args) {
   if (summarize->parsed()) return make_summarize_command(std::move(summarize_arguments), summarize);
   if (eval->parsed()) return make_eval_command(std::move(eval_arguments), eval);
   // require_subcommand(1) leaves no other way out of a successful parse.
-  return UsageError{std::string(kProgram) + ": no command given\n" + usage_hint(nullptr)};
+  return usage_error("no command given", nullptr);
 }
 
 }  // namespace kernova::frontend

@@ -35,11 +35,18 @@ enum class OutputFormat { kText, kJson, kTsv };
 // `kernova summarize [options] [FILE...]`.
 struct SummarizeOptions {
   api::SummaryOptions summary;
-  std::vector<std::string> files;  // empty: standard input; "-" names it too
+  // Without `files_from`, no files means standard input; "-" names it too.
+  std::vector<std::string> files;
+  // --files-from: more names, read from this file ("-": standard input),
+  // one a line (a CR before the LF is not part of the name), or ending
+  // with a NUL byte when `null_separated`; empty names are skipped.
+  std::string files_from;
+  bool null_separated = false;
   OutputFormat format = OutputFormat::kText;
   std::string output;  // -o FILE; empty: standard output
   // --each: every file summarized on its own into a file beside it, or in
   // `output_dir` when that is not empty, by `jobs` threads (0: one per core).
+  // A folder stands for the regular files below it.
   bool each = false;
   std::string output_dir;
   unsigned jobs = 0;

@@ -14,6 +14,7 @@
 
 #include "base/files.h"
 #include "frontend/formats.h"
+#include "frontend/input_files.h"
 #include "frontend/io.h"
 
 namespace kernova::frontend {
@@ -85,6 +86,33 @@ std::string file_key(const std::string& name) {
   return "p" + path.string();
 }
 
+// The extension of the file --each writes a summary of each format to.
+struct EachExtension {
+  OutputFormat format;
+  std::string_view extension;
+};
+constexpr EachExtension kEachExtensions[] = {
+    {OutputFormat::kText, ".sum"}, {OutputFormat::kJson, ".json"}, {OutputFormat::kTsv, ".tsv"}};
+
+
+// The names named on the command line, then those of the --files-from
+// list; no name at all means standard input, unless a list was read.
+std::vector<std::string> input_names(const SummarizeOptions& options, std::FILE* in) {
+  std::vector<std::string> names = options.files;
+  if (!options.files_from.empty()) {
+    for (std::string& name : parse_file_list(read_input(options.files_from, in), options.null_separated)) {
+      if (name == "-" && (options.each || options.files_from == "-")) {
+        throw CommandLineFailure("kernova: " + display_name(options.files_from) +
+                                 " lists '-', but standard input cannot be read here\n");
+      }
+      names.push_back(std::move(name));
+    }
+  } else if (names.empty()) {
+    names.push_back("-");
+  }
+  return names;
+}
+
 // Before anything is written: no output of --each is an input or another
 // output. Throws CommandLineFailure naming both files.
 void check_each_outputs(const std::vector<std::string>& files, const std::vector<std::string>& outputs) {
@@ -104,26 +132,47 @@ void check_each_outputs(const std::vector<std::string>& files, const std::vector
   }
 }
 
+// Makes the folders that the outputs go to, with their parents, before any
+// is written. Throws Failure ("kernova: can not create FOLDER: REASON\n").
+void make_folders(const std::vector<std::string>& outputs) {
+  for (const std::string& output : outputs) {
+    const fs::path folder = fs::path(output).parent_path();
+    std::error_code error;
+    if (folder.empty() || fs::is_directory(folder, error)) continue;
+    fs::create_directories(folder, error);
+    if (error) throw Failure("kernova: can not create " + folder.string() + ": " + error.message() + "\n");
+  }
+}
+
 }  // namespace
 
-std::string each_output_name(const std::string& input, OutputFormat format, const std::string& output_dir) {
-  std::string name = base::replace_extension(input, ".sum");
-  if (format != OutputFormat::kText) {
-    name.resize(name.size() - 4);  // ".sum"
-    name += format == OutputFormat::kJson ? ".json" : ".tsv";
+std::string each_output_name(const EachInput& input, OutputFormat format, const std::string& output_dir) {
+  std::string_view extension;
+  for (const EachExtension& each : kEachExtensions) {
+    if (each.format == format) extension = each.extension;
   }
-  if (output_dir.empty()) return name;
-  const std::size_t slash = name.rfind('/');
-  if (slash != std::string::npos) name.erase(0, slash + 1);
+  if (output_dir.empty()) return base::replace_extension(input.name, extension);
+  const std::string name = base::replace_extension(input.below, extension);
   return output_dir.back() == '/' ? output_dir + name : output_dir + "/" + name;
 }
 
-std::vector<std::string> run_each(const SummarizeOptions& options, unsigned jobs, std::FILE* progress) {
-  const std::vector<std::string>& files = options.files;
+std::vector<std::string> run_each(const SummarizeOptions& options, const std::vector<std::string>& names,
+                                  unsigned jobs, std::FILE* progress) {
+  std::vector<std::string> files;
   std::vector<std::string> outputs;
+  // A folder's files that end as any summary does are left out, so that a
+  // second run over a folder does not summarize the summaries of the first
+  // (whatever their format), nor give them summaries that would replace
+  // those of their texts.
+  std::vector<std::string_view> summaries;
+  for (const EachExtension& each : kEachExtensions) summaries.push_back(each.extension);
+  for (const EachInput& input : each_inputs(names, {summaries, options.output_dir})) {
+    files.push_back(input.name);
+    outputs.push_back(each_output_name(input, options.format, options.output_dir));
+  }
   std::vector<std::string> errors(files.size());
-  for (const std::string& file : files) outputs.push_back(each_output_name(file, options.format, options.output_dir));
   check_each_outputs(files, outputs);
+  if (!options.output_dir.empty()) make_folders(outputs);
 
   Progress bar(progress, files.size());
   std::atomic<std::size_t> next{0};
@@ -161,17 +210,17 @@ std::vector<std::string> run_each(const SummarizeOptions& options, unsigned jobs
 }
 
 void run_summarize(const SummarizeOptions& options, std::FILE* in, std::FILE* out) {
+  const std::vector<std::string> names = input_names(options, in);
   if (options.each) {
     unsigned jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
     std::FILE* progress = ::isatty(STDERR_FILENO) ? stderr : nullptr;
-    const std::vector<std::string> failures = run_each(options, jobs, progress);
+    const std::vector<std::string> failures = run_each(options, names, jobs, progress);
     if (failures.empty()) return;
     std::string message;
     for (const std::string& failure : failures) message += failure;
     throw Failure(message);
   }
 
-  const std::vector<std::string> names = options.files.empty() ? std::vector<std::string>{"-"} : options.files;
   std::vector<std::string> texts;
   texts.reserve(names.size());
   for (const std::string& name : names) texts.push_back(read_input(name, in));

@@ -33,7 +33,7 @@ TEST(KernovaEvalCommandLineTest, Table) {
   const Case cases[] = {
       {{"eval", "c.txt", "r.txt"}, ""},
       {{"eval", "--stem", "--lang", "pt", "--words", "30", "--format", "tsv", "c", "r"}, ""},
-      {{"eval", "c.txt"}, "kernova: reference is required\nRun 'kernova eval --help' for usage.\n"},
+      {{"eval", "c.txt"}, "kernova: missing REFERENCE\nRun 'kernova eval --help' for usage.\n"},
       {{"eval", "--words", "-3", "c", "r"},
        "kernova: --words: '-3' is not a number of words\nRun 'kernova eval --help' for usage.\n"},
       {{"eval", "--lang", "fr", "c", "r"},

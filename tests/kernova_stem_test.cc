@@ -207,7 +207,7 @@ TEST(KernovaStemProgramTest, Failures) {
       {{"stem", "--lang", "en", "--bogus"},
        2,
        "",
-       "kernova: The following argument was not expected: --bogus\nRun 'kernova stem --help' for usage.\n"},
+       "kernova: unknown option '--bogus'\nRun 'kernova stem --help' for usage.\n"},
       {{}, 2, "", "kernova: no command given\nRun 'kernova --help' for usage.\n"},
       {{"stem", "--lang", "en", "missing.txt"},
        1,

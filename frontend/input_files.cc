@@ -1,0 +1,84 @@
+#include "frontend/input_files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "frontend/io.h"
+
+namespace kernova::frontend {
+namespace {
+
+namespace fs = std::filesystem;
+
+Failure walk_failure(const fs::path& folder, const std::error_code& error) {
+  return Failure("kernova: can not read " + folder.string() + ": " + error.message() + "\n");
+}
+
+bool same_folder(const fs::path& path, const struct stat& folder) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && info.st_dev == folder.st_dev && info.st_ino == folder.st_ino;
+}
+
+// The regular files below `folder`, as paths below it, sorted.
+std::vector<std::string> files_below(const fs::path& folder, const WalkSkips& skips) {
+  struct stat skipped_folder;
+  const bool skip_folder = !skips.folder.empty() && ::stat(skips.folder.c_str(), &skipped_folder) == 0;
+  std::vector<std::string> found;
+  std::error_code error;
+  fs::recursive_directory_iterator walk(folder, error);
+  if (error) throw walk_failure(folder, error);
+  for (; walk != fs::recursive_directory_iterator(); walk.increment(error)) {
+    if (error) throw walk_failure(folder, error);
+    const fs::directory_entry& entry = *walk;
+    const std::string name = entry.path().filename().string();
+    const bool hidden = name.starts_with('.');
+    if (entry.is_directory(error) && !entry.is_symlink(error)) {
+      if (hidden || (skip_folder && same_folder(entry.path(), skipped_folder)))
+        walk.disable_recursion_pending();
+      continue;
+    }
+    if (hidden || !entry.is_regular_file(error)) continue;
+    const bool summary =
+        std::any_of(skips.extensions.begin(), skips.extensions.end(),
+                    [&name](std::string_view extension) { return name.ends_with(extension); });
+    if (!summary) found.push_back(entry.path().lexically_relative(folder).string());
+  }
+  if (error) throw walk_failure(folder, error);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+}  // namespace
+
+std::vector<std::string> parse_file_list(std::string_view bytes, bool null_separated) {
+  std::vector<std::string> names;
+  const char end = null_separated ? '\0' : '\n';
+  while (!bytes.empty()) {
+    std::size_t stop = bytes.find(end);
+    std::string_view name = bytes.substr(0, stop);
+    bytes.remove_prefix(stop == std::string_view::npos ? bytes.size() : stop + 1);
+    if (!null_separated && stop != std::string_view::npos && name.ends_with('\r')) name.remove_suffix(1);
+    if (!name.empty()) names.emplace_back(name);
+  }
+  return names;
+}
+
+std::vector<EachInput> each_inputs(const std::vector<std::string>& names, const WalkSkips& skips) {
+  std::vector<EachInput> inputs;
+  for (const std::string& name : names) {
+    std::error_code error;
+    if (!fs::is_directory(name, error)) {
+      inputs.push_back({name, fs::path(name).filename().string()});
+      continue;
+    }
+    for (std::string& below : files_below(name, skips)) {
+      inputs.push_back({(fs::path(name) / below).string(), std::move(below)});
+    }
+  }
+  return inputs;
+}
+
+}  // namespace kernova::frontend

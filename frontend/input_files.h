@@ -1,0 +1,47 @@
+// The files a `kernova summarize` run reads: a --files-from list, and
+// --each's folders turned into the files below them.
+#ifndef KERNOVA_FRONTEND_INPUT_FILES_H_
+#define KERNOVA_FRONTEND_INPUT_FILES_H_
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kernova::frontend {
+
+// The names in a --files-from list, in order: each ends with a line end
+// (a CR right before the LF is not part of the name: lists written on
+// Windows work), or with a NUL byte when `null_separated` (then every other
+// byte is part of a name, as `find -print0` writes them). The last name
+// needs no end; empty names are skipped.
+std::vector<std::string> parse_file_list(std::string_view bytes, bool null_separated);
+
+// One input of --each.
+struct EachInput {
+  std::string name;  // the name it is read by
+  // Where its summary goes below --output-dir: the path below the folder
+  // named for a file found there, else the file's own name.
+  std::string below;
+};
+
+// What a folder's walk leaves out.
+struct WalkSkips {
+  // Files whose name ends with one of these: the summaries --each writes.
+  std::span<const std::string_view> extensions;
+  // This folder (by identity) and what it holds: --output-dir, if given.
+  std::string folder;
+};
+
+// Every name of `names` as an input of --each; a folder gives instead
+// every regular file below it (through links to files; links to folders
+// are not followed), in byte order of their paths below it, but for names
+// starting with '.' (hidden files and folders, and the temporary files of
+// a run) and what `skips` says. A name that is not a folder is taken as it
+// is, to fail later if it cannot be read. Throws Failure
+// ("kernova: can not read FOLDER: REASON\n") when a folder cannot be read.
+std::vector<EachInput> each_inputs(const std::vector<std::string>& names, const WalkSkips& skips);
+
+}  // namespace kernova::frontend
+
+#endif  // KERNOVA_FRONTEND_INPUT_FILES_H_

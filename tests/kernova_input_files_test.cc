@@ -1,0 +1,249 @@
+// Which files `kernova summarize` reads: --files-from lists, and --each
+// over folders, with --output-dir keeping the folders' layout.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frontend/input_files.h"
+#include "tests/test_util.h"
+
+namespace kernova::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string row_of(const std::vector<std::string>& args) {
+  std::string row;
+  for (const std::string& arg : args) row += "[" + arg + "]";
+  return row;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : "|") + name;
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// Lists of names.
+
+TEST(KernovaFileListTest, Names) {
+  const struct {
+    std::string bytes;
+    bool null_separated;
+    std::string names;  // joined by '|'
+  } cases[] = {
+      {"a.txt\nb c.txt\n", false, "a.txt|b c.txt"},
+      {"a.txt\r\nb.txt\r\n", false, "a.txt|b.txt"},  // written on Windows
+      {"a\n\n\nb", false, "a|b"},                    // blank lines skipped; no end needed
+      {"a\rb\n", false, "a\rb"},                     // only a CR before the LF goes
+      {"", false, ""},
+      {"\n", false, ""},
+      {std::string("a\nb\0c\0", 6), true, "a\nb|c"},  // `find -print0`: a line end is a name's
+      {std::string("a\r\0\0b", 5), true, "a\r|b"},
+      {std::string("\0", 1), true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(escape(c.bytes));
+    EXPECT_EQ(joined(frontend::parse_file_list(c.bytes, c.null_separated)), c.names);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The program.
+
+class KernovaInputFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Files written out of their sorted order, a hidden file and folder, a
+    // link to a file outside and a link to the folder itself, and files
+    // named as the summaries --each writes.
+    fs::create_directories(dir_ / "docs/sub/deeper");
+    fs::create_directories(dir_ / "docs/.git");
+    write_file(dir_ / "docs/sub/deeper/c.txt", fixture("mice.txt"));
+    write_file(dir_ / "docs/b.text", sample("ferry.txt"));
+    write_file(dir_ / "docs/a.txt", sample("storm.txt"));
+    write_file(dir_ / "docs/.hidden.txt", "A hidden text.\n");
+    write_file(dir_ / "docs/.git/x.txt", "Kept out.\n");
+    write_file(dir_ / "docs/old.sum", "An old summary.\n");
+    write_file(dir_ / "docs/old.json", "{}\n");
+    write_file(dir_ / "docs/old.tsv", "index\n");
+    write_file(dir_ / "outside.txt", fixture("cats.txt"));
+    fs::create_symlink("../outside.txt", dir_ / "docs/link.txt");
+    fs::create_directory_symlink(".", dir_ / "docs/loop");
+  }
+  RunResult kernova(std::vector<std::string> args, const std::string& input = "") {
+    args.insert(args.begin(), "summarize");
+    return run(program("kernova"), args, dir_.path(), input);
+  }
+  // What `kernova summarize OPTIONS FILE` writes.
+  std::string alone(const std::string& file, std::vector<std::string> options = {}) {
+    options.push_back(file);
+    const RunResult result = kernova(options);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out;
+  }
+  TempDir dir_;
+};
+
+// The texts a folder stands for: its regular files and those below it, in
+// one order, but for hidden ones and summaries.
+const std::vector<std::string> kDocs = {"a.txt", "b.text", "link.txt", "sub/deeper/c.txt"};
+
+TEST_F(KernovaInputFilesTest, EachOverAFolder) {
+  const std::set<std::string> before = files_in(dir_.path());
+  RunResult result = kernova({"--each", "-r", "0.5", "docs"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out + result.err, "");
+  std::set<std::string> written;
+  for (const std::string& text : kDocs) {
+    SCOPED_TRACE(text);
+    const std::string summary = "docs/" + fs::path(text).replace_extension(".sum").string();
+    EXPECT_EQ(read_file(dir_ / summary), alone("docs/" + text, {"-r", "0.5"}));
+    written.insert(summary);
+  }
+  std::set<std::string> after = files_in(dir_.path());
+  for (const std::string& name : before) after.erase(name);
+  EXPECT_EQ(after, written);
+
+  // Run again: the summaries of the first run are not texts of the second.
+  result = kernova({"--each", "-r", "0.5", "docs"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  result = kernova({"--each", "-f", "json", "docs"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(read_file(dir_ / "docs/sub/deeper/c.json"), alone("docs/sub/deeper/c.txt", {"-f", "json"}));
+}
+
+// Under --output-dir, made with its parents, the summaries keep the paths
+// below the folder named; a file named on its own goes in at its name.
+TEST_F(KernovaInputFilesTest, EachIntoAFolderThatDoesNotExist) {
+  const RunResult result = kernova({"--each", "-f", "tsv", "--output-dir", "out/new", "docs", "outside.txt"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out + result.err, "");
+  EXPECT_EQ(files_in(dir_ / "out"),
+            (std::set<std::string>{"new/", "new/a.tsv", "new/b.tsv", "new/link.tsv", "new/sub/",
+                                   "new/sub/deeper/", "new/sub/deeper/c.tsv", "new/outside.tsv"}));
+  EXPECT_EQ(read_file(dir_ / "out/new/sub/deeper/c.tsv"), alone("docs/sub/deeper/c.txt", {"-f", "tsv"}));
+  EXPECT_EQ(read_file(dir_ / "out/new/outside.tsv"), alone("outside.txt", {"-f", "tsv"}));
+
+  // An --output-dir inside the folder is not read as part of it.
+  fs::create_directories(dir_ / "docs/sums");
+  write_file(dir_ / "docs/sums/notes.txt", "Not a text of docs.\n");
+  const RunResult inside = kernova({"--each", "--output-dir", "docs/sums", "docs"});
+  EXPECT_EQ(inside.status, 0) << inside.err;
+  EXPECT_EQ(files_in(dir_ / "docs/sums"), (std::set<std::string>{"notes.txt", "a.sum", "b.sum", "link.sum",
+                                                                 "sub/", "sub/deeper/", "sub/deeper/c.sum"}));
+}
+
+// Failures keep the order of the files, and a clash between outputs or
+// with an input still stops the run before anything is made.
+TEST_F(KernovaInputFilesTest, EachSafetyAndOrder) {
+  write_file(dir_ / "docs/sub/bad.txt", "caf\xE9\n");
+  write_file(dir_ / "docs/bad.txt", "caf\xE9\n");
+  RunResult result = kernova({"--each", "--encoding", "utf8", "--output-dir", "out", "docs"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "kernova: docs/bad.txt: not valid UTF-8 (byte 4)\n"
+            "kernova: docs/sub/bad.txt: not valid UTF-8 (byte 4)\n");
+  EXPECT_TRUE(fs::exists(dir_ / "out/sub/deeper/c.sum"));
+  fs::remove(dir_ / "docs/sub/bad.txt");
+  fs::remove(dir_ / "docs/bad.txt");
+
+  fs::create_directories(dir_ / "other");
+  write_file(dir_ / "other/a.txt", "Another text.\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--each", "--output-dir", "new", "docs", "other"},
+       "kernova: other/a.txt: its summary new/a.sum is also the summary of docs/a.txt\n"},
+      {{"--each", "docs", "docs/a.txt"},
+       "kernova: docs/a.txt: its summary docs/a.sum is also the summary of docs/a.txt\n"},
+      {{"--each", "-f", "json", "--output-dir", "docs", "docs/sub/deeper", "--files-from", "list"},
+       "kernova: docs/list.json: its summary docs/list.json would overwrite it\n"},
+  };
+  write_file(dir_ / "list", "docs/list.json\n");
+  write_file(dir_ / "docs/list.json", "{}\n");
+  const std::set<std::string> with_list = files_in(dir_.path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(row_of(c.args));
+    result = kernova(c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(files_in(dir_.path()), with_list);
+  }
+}
+
+TEST_F(KernovaInputFilesTest, FilesFrom) {
+  write_file(dir_ / "list.txt", "docs/a.txt\r\n\r\noutside.txt\r\n");
+  write_file(dir_ / "list.0", std::string("docs/a.txt\0outside.txt\0", 23));
+  const std::string together = kernova({"docs/a.txt", "outside.txt"}).out;
+  ASSERT_FALSE(together.empty());
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+  } same[] = {
+      {{"--files-from", "list.txt"}, ""},
+      {{"--files-from", "-"}, "docs/a.txt\noutside.txt"},
+      {{"--files-from", "list.0", "-0"}, ""},
+      {{"--null", "--files-from=-"}, std::string("docs/a.txt\0outside.txt", 22)},
+      {{"docs/a.txt", "--files-from", "-"}, "outside.txt\n"},  // the named files come first
+  };
+  for (const auto& c : same) {
+    SCOPED_TRACE(row_of(c.args));
+    const RunResult result = kernova(c.args, c.input);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, together);
+  }
+
+  // With --each, a list names files and folders alike.
+  RunResult result =
+      kernova({"--each", "--output-dir", "out", "--files-from", "-"}, "docs/sub\noutside.txt\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(files_in(dir_ / "out"), (std::set<std::string>{"deeper/", "deeper/c.sum", "outside.sum"}));
+  // An empty list is no text: nothing to do.
+  result = kernova({"--each", "--files-from", "-"}, "\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out + result.err, "");
+  result = kernova({"--files-from", "-"}, "");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out + result.err, "");
+
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string err;
+  } failures[] = {
+      {{"--files-from", "missing.list"},
+       "",
+       1,
+       "kernova: can not open missing.list: No such file or directory\n"},
+      {{"--files-from", "-"},
+       "docs/a.txt\nmissing.txt\n",
+       1,
+       "kernova: can not open missing.txt: No such file or directory\n"},
+      {{"--files-from", "-"},
+       "-\n",
+       2,
+       "kernova: standard input lists '-', but standard input cannot be read here\n"},
+      {{"--each", "--files-from", "list.txt"}, "", 2, ""},
+      {{"--files-from", "docs"}, "", 1, "kernova: can not read docs: Is a directory\n"},
+  };
+  write_file(dir_ / "list.txt", "outside.txt\n-\n");
+  for (const auto& c : failures) {
+    SCOPED_TRACE(row_of(c.args));
+    result = kernova(c.args, c.input);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err.empty()
+                              ? "kernova: list.txt lists '-', but standard input cannot be read here\n"
+                              : c.err);
+  }
+}
+
+}  // namespace
+}  // namespace kernova::testing
