@@ -141,20 +141,34 @@ CLI::App* add_command(CLI::App& app, const std::string& name, const std::string&
   return command;
 }
 
+// --encoding, as every command that reads text has it.
+void add_encoding_option(CLI::App* command, std::string& encoding, const std::string& text) {
+  command
+      ->add_option("--encoding", encoding,
+                   "Encoding of the " + text + ": " + choice_names(kEncodings) + " (default auto: UTF-8 when the " +
+                       text + " is valid UTF-8 and not ASCII, else ISO 8859-1)")
+      ->type_name("NAME");
+}
+
 // The options of `kernova stem`, filled in by CLI11.
 struct StemArguments {
-  std::string lang;
+  std::string lang = "en";
+  std::string encoding = "auto";
   std::vector<std::string> files;
 };
 
 CLI::App* add_stem_command(CLI::App& app, StemArguments& arguments) {
-  CLI::App* stem = add_command(app, "stem", "Stem words, one per line",
-      "Reads one word per line from the named files, or from standard input when\n"
-      "none is named, and writes each word's stem on a line of its own. Bytes are\n"
-      "ISO 8859-1 (Latin-1); a CR LF pair ends a line like LF.");
-  stem->add_option("-l,--lang", arguments.lang, "Language of the words: " + language_codes())
-      ->required()
+  CLI::App* stem = add_command(app, "stem", "Stem the words of a text where they stand",
+      "Reads the named files, or standard input when none is named, and writes\n"
+      "each line with every word replaced by its stem; what lies between words\n"
+      "stays. A word is a run of letters (ASCII letters and digits, '-', '_',\n"
+      "the accented letters of ISO 8859-1, the feminine ordinal and the degree\n"
+      "sign). A CR LF pair ends a line like LF; the stems come out in the\n"
+      "encoding of their line, and a character beyond ISO 8859-1 ends a word and\n"
+      "comes out unchanged.");
+  stem->add_option("-l,--lang", arguments.lang, "Language of the words: " + language_codes() + " (default en)")
       ->type_name("CODE");
+  add_encoding_option(stem, arguments.encoding, "line");
   stem->add_option("files", arguments.files, "Files to read, in this order")->type_name("FILE");
   return stem;
 }
@@ -163,7 +177,10 @@ CLI::App* add_stem_command(CLI::App& app, StemArguments& arguments) {
 Invocation make_stem_command(StemArguments arguments, const CLI::App* stem) {
   const auto language = choose_language(arguments.lang, stem);
   if (const auto* error = std::get_if<UsageError>(&language)) return *error;
-  return Command{StemOptions{std::get<api::Language>(language), std::move(arguments.files)}};
+  const auto encoding = choose(kEncodings, arguments.encoding, "encoding", stem);
+  if (const auto* error = std::get_if<UsageError>(&encoding)) return *error;
+  return Command{StemOptions{std::get<api::Language>(language), std::get<api::Encoding>(encoding),
+                             std::move(arguments.files)}};
 }
 
 // The options that say how a text is read, shared by split and summarize.
@@ -177,11 +194,7 @@ void add_read_options(CLI::App* command, ReadArguments& arguments) {
   command
       ->add_option("-l,--lang", arguments.lang, "Language of the text: " + language_codes() + " (default en)")
       ->type_name("CODE");
-  command
-      ->add_option("--encoding", arguments.encoding,
-                   "Encoding of the text: " + choice_names(kEncodings) +
-                       " (default auto: UTF-8 when the text is valid UTF-8 and not ASCII, else ISO 8859-1)")
-      ->type_name("NAME");
+  add_encoding_option(command, arguments.encoding, "text");
   command->add_flag("--unwrap", arguments.unwrap,
                     "Join the lines of a paragraph that the text wraps (a blank line still ends it)");
 }

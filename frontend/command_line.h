@@ -17,10 +17,11 @@
 
 namespace kernova::frontend {
 
-// `kernova stem --lang CODE [file ...]`.
+// `kernova stem [--lang CODE] [--encoding NAME] [file ...]`.
 struct StemOptions {
   api::Language language = api::Language::kEnglish;
-  std::vector<std::string> files;          // empty: read standard input
+  api::Encoding encoding = api::Encoding::kAutomatic;
+  std::vector<std::string> files;  // empty: read standard input
 };
 
 // `kernova split [--lang CODE] [--encoding NAME] [--unwrap] [-o FILE] [FILE]`.

@@ -10,6 +10,11 @@ Failure file_failure(const Error& error) {
   return Failure("kernova: can not " + action + " " + error.name() + ": " + error.reason() + "\n");
 }
 
+Failure input_failure(std::string_view name, std::string_view message) {
+  const std::string shown = name.empty() || name == "-" ? std::string("standard input") : std::string(name);
+  return Failure("kernova: " + shown + ": " + std::string(message) + "\n");
+}
+
 Failure stream_failure(std::string_view what, std::string_view name, int error_number) {
   return file_failure(Error(std::string(what), std::string(name), std::strerror(error_number)));
 }

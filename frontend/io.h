@@ -25,6 +25,10 @@ class CommandLineFailure : public Failure {
   using Failure::Failure;
 };
 
+// The message for a failure of the input `name` ("-" or empty: standard
+// input): "kernova: NAME: MESSAGE\n".
+Failure input_failure(std::string_view name, std::string_view message);
+
 // The message for a failed file operation: "kernova: can not open NAME:
 // REASON\n"; creating and renaming an output file count as writing it.
 Failure file_failure(const Error& error);

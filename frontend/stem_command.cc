@@ -27,13 +27,18 @@ void LineStemmer::feed(std::string_view bytes, std::string& out) {
 }
 
 void LineStemmer::finish(std::string& out) {
-  if (pending_.empty()) return;
-  stem_line(pending_, out);
+  if (!pending_.empty()) stem_line(pending_, out);
   pending_.clear();
+  line_number_ = 0;
 }
 
 void LineStemmer::stem_line(std::string_view line, std::string& out) {
-  stem_(line, language_, word_stem_);
+  ++line_number_;
+  try {
+    stem_(line, language_, encoding_, word_stem_);
+  } catch (const api::Error& error) {
+    throw api::Error("line " + std::to_string(line_number_) + ": " + error.what());
+  }
   out.append(word_stem_);
   out.push_back('\n');
 }
@@ -43,26 +48,50 @@ namespace {
 // Stems are gathered and written in blocks of about this size.
 constexpr std::size_t kBlock = 1 << 16;
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// The bytes of an input's first block that are text: a UTF-8 byte-order
+// mark is none, and UTF-16 is refused (its line ends are not LF bytes).
+std::string_view text_of_first_block(std::string_view block, api::Encoding encoding, std::string_view name) {
+  if (encoding == api::Encoding::kLatin1) return block;
+  if (block.starts_with("\xFF\xFE") || block.starts_with("\xFE\xFF")) {
+    throw input_failure(name, "UTF-16 text (by its byte-order mark), which stem does not read; convert it to UTF-8");
+  }
+  if (block.starts_with(kUtf8Mark)) block.remove_prefix(kUtf8Mark.size());
+  return block;
+}
+
 // Stems every line that `read` gives onto `out`. `read(data, size)` puts
 // up to `size` bytes at `data` and returns their count, 0 at the end, or -1
 // on an error (errno tells which); `name` is the input's name in messages.
 template <typename Read>
-void stem_stream(api::Language language, Read read, std::string_view name, std::FILE* out) {
-  LineStemmer stemmer(language);
+void stem_stream(const StemOptions& options, Read read, std::string_view name, std::FILE* out) {
+  LineStemmer stemmer(options.language, options.encoding);
   std::string buffer(kBlock, '\0');
   std::string stems;
   stems.reserve(kBlock + kBlock / 4);
-  for (;;) {
+  // A line the stemmer cannot read ends the run; the stems before it stay.
+  auto stem_or_fail = [&](auto step) {
+    try {
+      step();
+    } catch (const api::Error& error) {
+      write_output(stems, out);
+      throw input_failure(name, error.what());
+    }
+  };
+  for (bool first = true;; first = false) {
     const ssize_t got = read(buffer.data(), buffer.size());
     if (got < 0) throw stream_failure("read", name, errno);
     if (got == 0) break;
-    stemmer.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), stems);
+    std::string_view block(buffer.data(), static_cast<std::size_t>(got));
+    if (first) block = text_of_first_block(block, options.encoding, name);
+    stem_or_fail([&] { stemmer.feed(block, stems); });
     if (stems.size() >= kBlock) {
       write_output(stems, out);
       stems.clear();
     }
   }
-  stemmer.finish(stems);
+  stem_or_fail([&] { stemmer.finish(stems); });
   write_output(stems, out);
 }
 
@@ -74,7 +103,7 @@ void run_stem(const StemOptions& options, std::FILE* in, std::FILE* out) {
       const std::size_t got = std::fread(data, 1, size, in);
       return got == 0 && std::ferror(in) ? -1 : static_cast<ssize_t>(got);
     };
-    stem_stream(options.language, read, "standard input", out);
+    stem_stream(options, read, "standard input", out);
   }
   for (const std::string& name : options.files) {
     FileDescriptor file = [&name] {
@@ -85,7 +114,7 @@ void run_stem(const StemOptions& options, std::FILE* in, std::FILE* out) {
       }
     }();
     auto read = [&file](char* data, std::size_t size) { return read_some(file.get(), data, size); };
-    stem_stream(options.language, read, name, out);
+    stem_stream(options, read, name, out);
   }
 }
 

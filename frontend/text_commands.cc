@@ -22,13 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string display_name(const std::string& name) {
-  return name.empty() || name == "-" ? std::string("standard input") : name;
-}
+Failure named_error(const std::string& name, const std::string& message) { return input_failure(name, message); }
 
-Failure named_error(const std::string& name, const std::string& message) {
-  return Failure("kernova: " + display_name(name) + ": " + message + "\n");
-}
 
 // Summarizes one file into its output file; throws Failure with the
 // message for that file.
@@ -39,9 +34,9 @@ void summarize_one(const SummarizeOptions& options, const std::string& input, co
     const api::Summary summary = api::summarize(texts, options.summary);
     write_file_whole(output, format_summary(summary, options.format), base::Naming::kProgram);
   } catch (const api::Error& error) {
-    throw named_error(input, error.what());
+    throw input_failure(input, error.what());
   } catch (const std::bad_alloc&) {
-    throw named_error(input, "out of memory");
+    throw input_failure(input, "out of memory");
   }
 }
 
@@ -102,8 +97,8 @@ std::vector<std::string> input_names(const SummarizeOptions& options, std::FILE*
   if (!options.files_from.empty()) {
     for (std::string& name : parse_file_list(read_input(options.files_from, in), options.null_separated)) {
       if (name == "-" && (options.each || options.files_from == "-")) {
-        throw CommandLineFailure("kernova: " + display_name(options.files_from) +
-                                 " lists '-', but standard input cannot be read here\n");
+        const std::string_view why = "lists '-', but standard input cannot be read here";
+        throw CommandLineFailure(input_failure(options.files_from, why).what());
       }
       names.push_back(std::move(name));
     }
@@ -229,7 +224,7 @@ void run_summarize(const SummarizeOptions& options, std::FILE* in, std::FILE* ou
   try {
     summary = api::summarize(views, options.summary);
   } catch (const api::Error& error) {
-    if (error.input()) throw named_error(names[*error.input()], error.what());
+    if (error.input()) throw input_failure(names[*error.input()], error.what());
     throw Failure("kernova: " + std::string(error.what()) + "\n");
   }
   const std::string output = format_summary(summary, options.format);

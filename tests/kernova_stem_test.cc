@@ -6,6 +6,7 @@
 
 #include "english_stemmer/english_stemmer.h"
 #include "frontend/stem_command.h"
+#include "language/language.h"
 #include "portuguese_stemmer/portuguese_stemmer.h"
 #include "tests/test_util.h"
 
@@ -27,10 +28,10 @@ constexpr std::string_view kYDiaeresis = "\377";       // ÿ
 // ---------------------------------------------------------------------------
 // Lines to stems.
 
-// Shows exactly which bytes were handed over as one word.
-void bracket(std::string_view word, api::Language, std::string& out) {
+// Shows exactly which bytes were handed over as one line.
+void bracket(std::string_view line, api::Language, api::Encoding, std::string& out) {
   out.assign(1, '[');
-  out += word;
+  out += line;
   out += ']';
 }
 
@@ -61,7 +62,7 @@ TEST(KernovaLineStemmerTest, HandsOverEachLineWhole) {
     std::string all;
     for (const std::string& piece : c.pieces) all += piece + "|";
     SCOPED_TRACE(escape(all));
-    LineStemmer stemmer(api::Language::kEnglish, &bracket);
+    LineStemmer stemmer(api::Language::kEnglish, api::Encoding::kLatin1, &bracket);
     std::string out;
     for (const std::string& piece : c.pieces) stemmer.feed(piece, out);
     stemmer.finish(out);
@@ -72,7 +73,7 @@ TEST(KernovaLineStemmerTest, HandsOverEachLineWhole) {
 // After `finish` a new input starts: its first line does not join the last
 // line of the one before.
 TEST(KernovaLineStemmerTest, FinishStartsANewInput) {
-  LineStemmer stemmer(api::Language::kEnglish, &bracket);
+  LineStemmer stemmer(api::Language::kEnglish, api::Encoding::kLatin1, &bracket);
   std::string out;
   stemmer.feed("one\ntwo", out);
   stemmer.finish(out);
@@ -85,10 +86,23 @@ TEST(KernovaLineStemmerTest, FinishStartsANewInput) {
 // ---------------------------------------------------------------------------
 // The program.
 
-// What the library's entry makes of each line, one stem per line.
+// A plain reference: each ISO 8859-1 line cut into runs of letters and
+// runs of other bytes, the letters stemmed by the English stemmer's own
+// entry, the rest copied.
 std::string expected_stems(const std::vector<std::string>& lines) {
   std::string out;
-  for (const std::string& line : lines) out += english_stemmer::stem_word(line) + "\n";
+  for (const std::string& line : lines) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+      std::size_t end = i;
+      const bool word = language::is_letter(line[i]);
+      while (end < line.size() && language::is_letter(line[end]) == word) ++end;
+      const std::string run = line.substr(i, end - i);
+      out += word ? english_stemmer::stem_word(run) : run;
+      i = end;
+    }
+    out += "\n";
+  }
   return out;
 }
 
@@ -138,9 +152,9 @@ TEST(KernovaStemProgramTest, StemsNamedFilesInOrder) {
   EXPECT_EQ(names, (std::set<std::string>{"a.txt", "b.txt"}));
 }
 
-// Each line reaches the stemming entry whole, whatever its bytes, and
-// comes back byte for byte as the entry gives it; CR LF ends a line.
-TEST(KernovaStemProgramTest, MatchesTheEntryByteForByte) {
+// Each word of an ISO 8859-1 line, whatever the bytes around it, comes
+// back byte for byte as the stemmer's entry gives it; CR LF ends a line.
+TEST(KernovaStemProgramTest, MatchesTheEntryWordByWord) {
   std::vector<std::string> lines = {
       std::string(kCapitalCCedilla) + "\303O",
       "caf" + std::string(kEAcute),
@@ -165,12 +179,14 @@ TEST(KernovaStemProgramTest, MatchesTheEntryByteForByte) {
   for (const std::string& line : lines) input += line + "\r\n";
 
   TempDir dir;
-  RunResult result = run(program("kernova"), {"stem", "--lang", "en"}, dir.path(), input);
+  RunResult result = run(program("kernova"), {"stem", "--lang", "en", "--encoding", "latin1"}, dir.path(), input);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   // "\r" + CR LF is a line holding one CR; the empty line stays a line.
   EXPECT_EQ(escape(result.out), escape(expected_stems(lines)));
   EXPECT_EQ(escape(result.out.substr(0, 10)), escape("o\ncaf\n\377\376\200\n"));
+  // Read by its bytes, none of these lines is UTF-8: the same again.
+  EXPECT_EQ(run(program("kernova"), {"stem", "--lang", "en"}, dir.path(), input).out, result.out);
 }
 
 // More output than one block, from more input than one read.
@@ -229,6 +245,107 @@ TEST(KernovaStemProgramTest, Failures) {
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Words where they stand, and encodings.
+
+std::string to_utf8(std::string_view latin1) {
+  std::string out;
+  for (char c : latin1) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      out += c;
+    } else {
+      out += static_cast<char>(0xC0 | (byte >> 6));
+      out += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return out;
+}
+
+TEST(KernovaStemProgramTest, EveryWordOfALine) {
+  const std::string acoes = "a\347\365es";  // ações
+  const std::string acoes_stem = api::stem(acoes, api::Language::kPortuguese);
+  const std::string cafe = "caf\351";  // café
+  const std::string cafe_stem = api::stem(cafe, api::Language::kPortuguese);
+  ASSERT_NE(acoes_stem, acoes);
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+  } cases[] = {
+      {{"-l", "en"}, "running dogs\n", "run dog\n"},
+      {{"-l", "en"}, "  Cats,  PONIES;\te-mail (2001).\r\n", "  cat,  poni;\tmail (2001).\n"},
+      {{"-l", "en"}, "hopping!!!", "hop!!!\n"},
+      {{"-l", "en"}, "don't", "don't\n"},  // the apostrophe parts two words
+      // ISO 8859-1 in, ISO 8859-1 out.
+      {{"-l", "pt"}, "As " + acoes + ", o " + cafe + ".\n", "as " + acoes_stem + ", o " + cafe_stem + ".\n"},
+      // UTF-8 in, UTF-8 out: stemmed as the ISO 8859-1 form.
+      {{"-l", "pt"}, to_utf8("As " + acoes + ", o " + cafe + ".\n"),
+       to_utf8("as " + acoes_stem + ", o " + cafe_stem + ".\n")},
+      {{"-l", "pt", "--encoding", "UTF-8"}, to_utf8(acoes + "\n"), to_utf8(acoes_stem + "\n")},
+      // Read as bytes when asked: the UTF-8 "é" is two ISO 8859-1 bytes,
+      // "\303" a letter and "\251" not.
+      {{"-l", "pt", "--encoding", "latin1"}, to_utf8(cafe), api::stem("caf\303", api::Language::kPortuguese) + "\251\n"},
+      // Characters beyond ISO 8859-1 end words and stay: "Łódź ☃dogs😀".
+      {{"-l", "en"}, "\xC5\x81\xC3\xB3" "dz\xC5\xBA \xE2\x98\x83" "dogs\xF0\x9F\x98\x80\n",
+       "\xC5\x81" + to_utf8(english_stemmer::stem_word("\xF3" "dz")) + "\xC5\xBA \xE2\x98\x83" "dog\xF0\x9F\x98\x80\n"},
+      // Each line is read by its own bytes.
+      {{"-l", "pt"}, cafe + "\n" + to_utf8(cafe) + "\n", cafe_stem + "\n" + to_utf8(cafe_stem) + "\n"},
+      // A UTF-8 byte-order mark is not text; read as ISO 8859-1 it is.
+      {{"-l", "en"}, "\xEF\xBB\xBF" "cats\nrunning\n", "cat\nrun\n"},
+      {{"-l", "en", "--encoding", "utf8"}, "\xEF\xBB\xBF" "cats\n", "cat\n"},
+      {{"-l", "en", "--encoding", "latin1"}, "\xEF\xBB\xBF" "cats\n",
+       english_stemmer::stem_word("\xEF") + "\xBB\xBF" "cat\n"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(escape(c.input));
+    std::vector<std::string> args = {"stem"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult result = run(program("kernova"), args, dir.path(), c.input);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(escape(result.out), escape(c.out));
+  }
+}
+
+TEST(KernovaStemProgramTest, TextItCannotRead) {
+  TempDir dir;
+  write_file(dir / "wide.txt", std::string("\xFF\xFE" "c\0a\0t\0\n\0", 10));
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"wide.txt"}, "", 1, "",
+       "kernova: wide.txt: UTF-16 text (by its byte-order mark), which stem does not read; convert it to UTF-8\n"},
+      {{"--encoding", "utf8"}, std::string("\xFE\xFF\0c", 4), 1, "",
+       "kernova: standard input: UTF-16 text (by its byte-order mark), which stem does not read; convert it to "
+       "UTF-8\n"},
+      // The stems before the line at fault are written.
+      {{"--encoding", "utf8"}, "cats\nponies\ncaf\xE9\n", 1, "cat\nponi\n",
+       "kernova: standard input: line 3: not valid UTF-8 (byte 4)\n"},
+      {{"--encoding", "utf16"}, "", 2, "",
+       "kernova: unknown encoding 'utf16' (known: auto, latin1, utf8)\nRun 'kernova stem --help' for usage.\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"stem", "-l", "en"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(args.back());
+    const RunResult result = run(program("kernova"), args, dir.path(), c.input);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+  }
+  // Read as ISO 8859-1 when asked, the same bytes are stemmed.
+  const RunResult bytes =
+      run(program("kernova"), {"stem", "-l", "en", "--encoding", "latin1", "wide.txt"}, dir.path());
+  EXPECT_EQ(bytes.status, 0);
+  EXPECT_EQ(escape(bytes.out), escape(std::string("\xFF\xFE" "c\0a\0t\0\n\0\n", 11)));
 }
 
 TEST(KernovaStemProgramTest, Help) {

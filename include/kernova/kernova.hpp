@@ -241,6 +241,17 @@ KERNOVA_API std::string stem(std::string_view word, Language language);
 // The same, replacing the content of `out` (whose storage is reused).
 KERNOVA_API void stem(std::string_view word, Language language, std::string& out);
 
+// Every word of `text` replaced by its stem by the stemmer of `language`,
+// the bytes between words kept as they are, replacing the content of `out`.
+// A word is a maximal run of the letters the splitter and the summarizer
+// count: ASCII letters and digits, '-', '_', the accented letters of
+// ISO 8859-1, 'ª' and '°'. `encoding` says how `text` is read, as for
+// `split`; a UTF-8 text is stemmed in its ISO 8859-1 form and its stems
+// come back in UTF-8, and a character beyond ISO 8859-1 is no letter: it
+// ends a word and comes back unchanged. Throws Error when kUtf8 is asked
+// for and `text` is not valid UTF-8.
+KERNOVA_API void stem_words(std::string_view text, Language language, Encoding encoding, std::string& out);
+
 // The size of the extract, in one of three forms.
 //
 // As the summarizer programs' compression rate: below 1 the share of the
