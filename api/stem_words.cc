@@ -1,4 +1,5 @@
 // api::stem_words: the words of a text stemmed where they stand.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -49,7 +50,26 @@ std::size_t sequence_length(unsigned char lead) {
 
 void stem_words(std::string_view text, Language language, Encoding encoding, std::string& out) {
   out.clear();
-  const bool utf8 = reads_as_utf8(text, encoding);
+  if (language == Language::kAutomatic) throw Error("no language to stem in (not kAutomatic)");
+  // No byte-order mark is looked for: `text` may be any line of a text,
+  // whose start only the caller knows.
+  bool utf8 = false;
+  switch (encoding) {
+    case Encoding::kLatin1:
+      break;
+    case Encoding::kUtf8:
+      if (const auto invalid = first_invalid_utf8(text)) {
+        throw Error("not valid UTF-8 (byte " + std::to_string(*invalid + 1) + ")");
+      }
+      utf8 = true;
+      break;
+    case Encoding::kAutomatic:
+      utf8 = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+             !first_invalid_utf8(text);
+      break;
+    case Encoding::kUtf16:
+      throw Error("UTF-16 is stemmed only once turned into UTF-8");
+  }
   WordStemmer words(language, utf8, out);
   std::size_t i = 0;
   while (i < text.size()) {

@@ -56,7 +56,13 @@ std::string choice_names(const Choice<Value> (&choices)[N]) {
 constexpr Choice<api::Encoding> kEncodings[] = {{"auto", api::Encoding::kAutomatic},
                                                 {"latin1", api::Encoding::kLatin1},
                                                 {"iso-8859-1", api::Encoding::kLatin1, true},
-                                                {"utf8", api::Encoding::kUtf8}};
+                                                {"utf8", api::Encoding::kUtf8},
+                                                {"utf16", api::Encoding::kUtf16}};
+// `kernova stem` reads line by line, and UTF-16 lines do not end with a LF
+// byte.
+constexpr std::span<const Choice<api::Encoding>> kLineEncodings(kEncodings, 4);
+constexpr Choice<api::Wrap> kWraps[] = {
+    {"auto", api::Wrap::kAuto}, {"lines", api::Wrap::kLines}, {"paragraphs", api::Wrap::kParagraphs}};
 constexpr Choice<api::Method> kMethods[] = {
     {"classic", api::Method::kClassic}, {"centroid", api::Method::kCentroid}, {"best", api::kBestMethod}};
 constexpr Choice<OutputFormat> kFormats[] = {
@@ -91,9 +97,13 @@ std::variant<Value, UsageError> choose(const Choice<Value> (&choices)[N], const 
   return choose(std::span<const Choice<Value>>(choices), name, what, command);
 }
 
+// Whether a command takes `auto` for the language.
+enum class Automatic { kNo, kYes };
+
 // The languages by code and, as aliases, by English name ("Portuguese").
-std::vector<Choice<api::Language>> language_choices() {
+std::vector<Choice<api::Language>> language_choices(Automatic automatic) {
   std::vector<Choice<api::Language>> choices;
+  if (automatic == Automatic::kYes) choices.push_back({"auto", api::Language::kAutomatic});
   for (const api::LanguageInfo& language : api::languages()) {
     choices.push_back({language.code, language.language});
   }
@@ -103,13 +113,23 @@ std::vector<Choice<api::Language>> language_choices() {
   return choices;
 }
 
-std::string language_codes() {
-  return choice_names(std::span<const Choice<api::Language>>(language_choices()));
+std::string language_codes(Automatic automatic) {
+  return choice_names(std::span<const Choice<api::Language>>(language_choices(automatic)));
 }
 
 // The language of code `code`; the error names the known codes.
-std::variant<api::Language, UsageError> choose_language(const std::string& code, const CLI::App* command) {
-  return choose(std::span<const Choice<api::Language>>(language_choices()), code, "language", command);
+std::variant<api::Language, UsageError> choose_language(const std::string& code, Automatic automatic,
+                                                        const CLI::App* command) {
+  return choose(std::span<const Choice<api::Language>>(language_choices(automatic)), code, "language", command);
+}
+
+// --lang of the commands that read text: `auto` by default.
+void add_language_option(CLI::App* command, std::string& lang, const std::string& what) {
+  command
+      ->add_option("-l,--lang", lang,
+                   "Language of the " + what + ": " + language_codes(Automatic::kYes) +
+                       " (default auto: the one whose stopwords make up more of the " + what + ")")
+      ->type_name("CODE");
 }
 
 // Lays out help as CLI11 does, without its "Needs:" and "Excludes:" lists:
@@ -142,17 +162,20 @@ CLI::App* add_command(CLI::App& app, const std::string& name, const std::string&
 }
 
 // --encoding, as every command that reads text has it.
-void add_encoding_option(CLI::App* command, std::string& encoding, const std::string& text) {
+void add_encoding_option(CLI::App* command, std::string& encoding, std::span<const Choice<api::Encoding>> choices,
+                         const std::string& text) {
+  const bool utf16 = choices.size() == std::size(kEncodings);
   command
       ->add_option("--encoding", encoding,
-                   "Encoding of the " + text + ": " + choice_names(kEncodings) + " (default auto: UTF-8 when the " +
-                       text + " is valid UTF-8 and not ASCII, else ISO 8859-1)")
+                   "Encoding of the " + text + ": " + choice_names(choices) + " (default auto: " +
+                       (utf16 ? "UTF-16 after its byte-order mark, " : "") + "UTF-8 when the " + text +
+                       " is valid UTF-8 and not ASCII, else ISO 8859-1)")
       ->type_name("NAME");
 }
 
 // The options of `kernova stem`, filled in by CLI11.
 struct StemArguments {
-  std::string lang = "en";
+  std::string lang = "auto";
   std::string encoding = "auto";
   std::vector<std::string> files;
 };
@@ -166,18 +189,17 @@ CLI::App* add_stem_command(CLI::App& app, StemArguments& arguments) {
       "sign). A CR LF pair ends a line like LF; the stems come out in the\n"
       "encoding of their line, and a character beyond ISO 8859-1 ends a word and\n"
       "comes out unchanged.");
-  stem->add_option("-l,--lang", arguments.lang, "Language of the words: " + language_codes() + " (default en)")
-      ->type_name("CODE");
-  add_encoding_option(stem, arguments.encoding, "line");
+  add_language_option(stem, arguments.lang, "words");
+  add_encoding_option(stem, arguments.encoding, kLineEncodings, "line");
   stem->add_option("files", arguments.files, "Files to read, in this order")->type_name("FILE");
   return stem;
 }
 
 // Checks what CLI11 cannot: that the chosen language is one of ours.
 Invocation make_stem_command(StemArguments arguments, const CLI::App* stem) {
-  const auto language = choose_language(arguments.lang, stem);
+  const auto language = choose_language(arguments.lang, Automatic::kYes, stem);
   if (const auto* error = std::get_if<UsageError>(&language)) return *error;
-  const auto encoding = choose(kEncodings, arguments.encoding, "encoding", stem);
+  const auto encoding = choose(kLineEncodings, arguments.encoding, "encoding", stem);
   if (const auto* error = std::get_if<UsageError>(&encoding)) return *error;
   return Command{StemOptions{std::get<api::Language>(language), std::get<api::Encoding>(encoding),
                              std::move(arguments.files)}};
@@ -185,30 +207,37 @@ Invocation make_stem_command(StemArguments arguments, const CLI::App* stem) {
 
 // The options that say how a text is read, shared by split and summarize.
 struct ReadArguments {
-  std::string lang = "en";
+  std::string lang = "auto";
   std::string encoding = "auto";
+  std::string wrap = "auto";
   bool unwrap = false;
 };
 
 void add_read_options(CLI::App* command, ReadArguments& arguments) {
-  command
-      ->add_option("-l,--lang", arguments.lang, "Language of the text: " + language_codes() + " (default en)")
-      ->type_name("CODE");
-  add_encoding_option(command, arguments.encoding, "text");
-  command->add_flag("--unwrap", arguments.unwrap,
-                    "Join the lines of a paragraph that the text wraps (a blank line still ends it)");
+  add_language_option(command, arguments.lang, "text");
+  add_encoding_option(command, arguments.encoding, kEncodings, "text");
+  CLI::Option* wrap =
+      command
+          ->add_option("--wrap", arguments.wrap,
+                       "Line ends inside a paragraph: " + choice_names(kWraps) +
+                           " (default auto: paragraphs when the text looks hard-wrapped, else lines; lines: "
+                           "every line end ends a sentence; paragraphs: a line end next to a blank line does)")
+          ->type_name("HOW");
+  command->add_flag("--unwrap", arguments.unwrap, "The same as --wrap paragraphs")->excludes(wrap);
 }
 
 std::variant<api::ReadOptions, UsageError> make_read_options(const ReadArguments& arguments,
                                                              const CLI::App* command) {
   api::ReadOptions read;
-  auto language = choose_language(arguments.lang, command);
+  auto language = choose_language(arguments.lang, Automatic::kYes, command);
   if (auto* error = std::get_if<UsageError>(&language)) return *error;
   auto encoding = choose(kEncodings, arguments.encoding, "encoding", command);
   if (auto* error = std::get_if<UsageError>(&encoding)) return *error;
+  auto wrap = choose(kWraps, arguments.wrap, "wrap", command);
+  if (auto* error = std::get_if<UsageError>(&wrap)) return *error;
   read.language = std::get<api::Language>(language);
   read.encoding = std::get<api::Encoding>(encoding);
-  read.unwrap = arguments.unwrap;
+  read.wrap = arguments.unwrap ? api::Wrap::kParagraphs : std::get<api::Wrap>(wrap);
   return read;
 }
 
@@ -223,7 +252,7 @@ CLI::App* add_split_command(CLI::App& app, SplitArguments& arguments) {
       "Reads the named file, or standard input when none is named or the name is\n"
       "'-', and writes its sentences to standard output or to -o FILE, one per\n"
       "line, in the text's encoding (UTF-8 for UTF-16). A CR LF pair is one line\n"
-      "end; every line end ends a sentence (see --unwrap). The text is read as it\n"
+      "end; every line end that --wrap leaves ends a sentence. The text is read as it\n"
       "comes, so memory stays small whatever its size; choices left to the text\n"
       "(automatic encoding, language or wrap) read a named file twice and keep\n"
       "standard input whole.");
@@ -247,6 +276,7 @@ struct SummarizeArguments {
   std::optional<std::string> rate;
   std::optional<std::string> keep;
   std::optional<std::string> words;
+  std::optional<std::string> sentences;
   std::optional<std::string> query;
   bool condense = false;
   bool average = false;
@@ -257,6 +287,7 @@ struct SummarizeArguments {
   std::string format = "text";
   std::string files_from;
   bool null = false;
+  bool verbose = false;
   std::vector<std::string> files;
 };
 
@@ -267,13 +298,14 @@ CLI::App* add_summarize_command(CLI::App& app, SummarizeArguments& arguments) {
       "Without --rate, --keep or --words the extract is every sentence the method\n"
       "selects. The output is in the texts' encoding; JSON is always UTF-8, with\n"
       "each byte of an ISO 8859-1 text as the character of the same code.\n"
-      "A size is a ceiling, and the gist sentence always stays, even when it alone\n"
-      "holds more words. With --method centroid (best) --rate, --keep and --words\n"
-      "give the number of words to reach: sentences are added until they hold it,\n"
-      "so the last one may cross it; the best sentence is always kept.\n"
+      "A size (--sentences too) is a ceiling, and the gist sentence always stays,\n"
+      "even when it alone holds more words. With --method centroid (best) --rate,\n"
+      "--keep and --words give the number of words to reach: sentences are added\n"
+      "until they hold it, so the last one may cross it; the best sentence is\n"
+      "always kept.\n"
       "With --each, a folder stands for its files and those of its subfolders\n"
-      "(but for hidden ones and those named as summaries are), and under --output-dir\n"
-      "the summaries keep their paths below the folder named.");
+      "(but for hidden ones and those named as summaries are), and under\n"
+      "--output-dir the summaries keep their paths below the folder named.");
   add_read_options(summarize, arguments.read);
   summarize
       ->add_option("--method", arguments.method,
@@ -296,8 +328,12 @@ CLI::App* add_summarize_command(CLI::App& app, SummarizeArguments& arguments) {
                                         "reach: sentences are added until they hold N words or more, so the "
                                         "last one may cross N")
                            ->type_name("N");
-  rate->excludes(keep)->excludes(words);
-  keep->excludes(words);
+  CLI::Option* sentences =
+      summarize->add_option("-s,--sentences", arguments.sentences, "At most N sentences (a ceiling)")
+          ->type_name("N");
+  rate->excludes(keep)->excludes(words)->excludes(sentences);
+  keep->excludes(words)->excludes(sentences);
+  words->excludes(sentences);
   summarize->add_option("-q,--query", arguments.query, "Rank the sentences against this text")
       ->type_name("TEXT");
   summarize->add_flag("--condense", arguments.condense, "Remove stopwords inside the sentences shown");
@@ -328,6 +364,8 @@ CLI::App* add_summarize_command(CLI::App& app, SummarizeArguments& arguments) {
       ->add_flag("-0,--null", arguments.null,
                  "With --files-from: the names end with a NUL byte, not a line end")
       ->needs(files_from);
+  summarize->add_flag("-v,--verbose", arguments.verbose,
+                      "Tell on standard error, for each text, the language, line ends and encoding read");
   summarize->add_option("files", arguments.files, "Texts to read ('-': standard input)")->type_name("FILE");
   return summarize;
 }
@@ -375,6 +413,12 @@ Invocation make_summarize_command(SummarizeArguments arguments, const CLI::App* 
       return usage_error("--words: '" + *arguments.words + "' is not a number of words", summarize);
     }
     options.summary.length = api::MaxWords{*words};
+  } else if (arguments.sentences) {
+    const auto sentences = parse_number<std::int64_t>(*arguments.sentences);
+    if (!sentences || *sentences < 0) {
+      return usage_error("--sentences: '" + *arguments.sentences + "' is not a number of sentences", summarize);
+    }
+    options.summary.length = api::MaxSentences{*sentences};
   }
   if (arguments.jobs) {
     const auto jobs = parse_number<unsigned>(*arguments.jobs);
@@ -398,6 +442,7 @@ Invocation make_summarize_command(SummarizeArguments arguments, const CLI::App* 
   options.files = std::move(arguments.files);
   options.files_from = std::move(arguments.files_from);
   options.null_separated = arguments.null;
+  options.verbose = arguments.verbose;
   for (const std::string& file : options.files) {
     if (file == "-" && options.each) return usage_error("--each cannot read standard input", summarize);
     if (file == "-" && options.files_from == "-") {
@@ -429,7 +474,7 @@ CLI::App* add_eval_command(CLI::App& app, EvalArguments& arguments) {
       "UTF-8 counts as ISO 8859-1).");
   eval->add_flag("--stem", arguments.stem, "Stem the tokens with the stemmer of --lang");
   eval->add_option("-l,--lang", arguments.lang,
-                   "Language of the stemmer: " + language_codes() + " (default en)")
+                   "Language of the stemmer: " + language_codes(Automatic::kNo) + " (default en)")
       ->type_name("CODE");
   eval->add_option("-w,--words", arguments.words, "Cut every candidate to its first N tokens")
       ->type_name("N");
@@ -449,7 +494,7 @@ Invocation make_eval_command(EvalArguments arguments, const CLI::App* eval) {
   auto format = choose(kFormats, arguments.format, "format", eval);
   if (auto* error = std::get_if<UsageError>(&format)) return *error;
   options.format = std::get<OutputFormat>(format);
-  const auto language = choose_language(arguments.lang, eval);
+  const auto language = choose_language(arguments.lang, Automatic::kNo, eval);
   if (const auto* error = std::get_if<UsageError>(&language)) return *error;
   if (arguments.stem) options.stem = std::get<api::Language>(language);
   if (arguments.words) {

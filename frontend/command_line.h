@@ -24,7 +24,7 @@ struct StemOptions {
   std::vector<std::string> files;  // empty: read standard input
 };
 
-// `kernova split [--lang CODE] [--encoding NAME] [--unwrap] [-o FILE] [FILE]`.
+// `kernova split [--lang CODE] [--encoding NAME] [--wrap HOW] [-o FILE] [FILE]`.
 struct SplitOptions {
   api::ReadOptions read;
   std::string file;    // empty or "-": read standard input
@@ -43,6 +43,8 @@ struct SummarizeOptions {
   // with a NUL byte when `null_separated`; empty names are skipped.
   std::string files_from;
   bool null_separated = false;
+  // -v: each text's language, wrap and encoding told on standard error.
+  bool verbose = false;
   OutputFormat format = OutputFormat::kText;
   std::string output;  // -o FILE; empty: standard output
   // --each: every file summarized on its own into a file beside it, or in

@@ -24,15 +24,38 @@ namespace fs = std::filesystem;
 
 Failure named_error(const std::string& name, const std::string& message) { return input_failure(name, message); }
 
+// -v: how the text `index` of `summary`, called `name`, was read, as the
+// values of --lang, --wrap and --encoding that give the same, each marked
+// when it was chosen from the text; one line.
+std::string reading_note(const std::string& name, const api::Summary& summary, std::size_t index,
+                         const api::ReadOptions& asked) {
+  const api::InputInfo& input = summary.inputs[index];
+  std::string note = "kernova: " + (name == "-" ? std::string("standard input") : name) + ": language ";
+  for (const api::LanguageInfo& language : api::languages()) {
+    if (language.language == summary.language) note += language.code;
+  }
+  if (asked.language == api::Language::kAutomatic) {
+    note += summary.inputs.size() > 1 ? " (chosen from all the texts)" : " (chosen)";
+  }
+  note += input.wrap == api::Wrap::kParagraphs ? ", wrap paragraphs" : ", wrap lines";
+  if (asked.wrap == api::Wrap::kAuto && !asked.unwrap) note += " (chosen)";
+  note += input.encoding == api::Encoding::kUtf16  ? ", encoding utf16"
+          : input.encoding == api::Encoding::kUtf8 ? ", encoding utf8"
+                                                   : ", encoding latin1";
+  if (asked.encoding == api::Encoding::kAutomatic) note += " (chosen)";
+  if (input.byte_order_mark) note += ", after a byte-order mark";
+  return note + "\n";
+}
 
 // Summarizes one file into its output file; throws Failure with the
-// message for that file.
-void summarize_one(const SummarizeOptions& options, const std::string& input, const std::string& output) {
+// message for that file. Returns its -v note, or nothing without -v.
+std::string summarize_one(const SummarizeOptions& options, const std::string& input, const std::string& output) {
   try {
     const std::string text = read_input(input, nullptr);
     const std::string_view texts[] = {text};
     const api::Summary summary = api::summarize(texts, options.summary);
     write_file_whole(output, format_summary(summary, options.format), base::Naming::kProgram);
+    return options.verbose ? reading_note(input, summary, 0, options.summary.read) : std::string();
   } catch (const api::Error& error) {
     throw input_failure(input, error.what());
   } catch (const std::bad_alloc&) {
@@ -97,7 +120,8 @@ std::vector<std::string> input_names(const SummarizeOptions& options, std::FILE*
   if (!options.files_from.empty()) {
     for (std::string& name : parse_file_list(read_input(options.files_from, in), options.null_separated)) {
       if (name == "-" && (options.each || options.files_from == "-")) {
-        const std::string_view why = "lists '-', but standard input cannot be read here";
+        const std::string_view why = options.each ? "names '-', but --each cannot read standard input"
+                                                  : "names '-', but standard input holds the list";
         throw CommandLineFailure(input_failure(options.files_from, why).what());
       }
       names.push_back(std::move(name));
@@ -166,6 +190,7 @@ std::vector<std::string> run_each(const SummarizeOptions& options, const std::ve
     outputs.push_back(each_output_name(input, options.format, options.output_dir));
   }
   std::vector<std::string> errors(files.size());
+  std::vector<std::string> notes(files.size());
   check_each_outputs(files, outputs);
   if (!options.output_dir.empty()) make_folders(outputs);
 
@@ -177,7 +202,7 @@ std::vector<std::string> run_each(const SummarizeOptions& options, const std::ve
       if (i >= files.size()) return;
       if (errors[i].empty()) {
         try {
-          summarize_one(options, files[i], outputs[i]);
+          notes[i] = summarize_one(options, files[i], outputs[i]);
         } catch (const Failure& failure) {
           errors[i] = failure.what();
         } catch (const std::bad_alloc&) {
@@ -196,6 +221,9 @@ std::vector<std::string> run_each(const SummarizeOptions& options, const std::ve
   }
   work();
   pool.clear();  // joins
+  if (options.verbose) {
+    for (const std::string& note : notes) std::fputs(note.c_str(), stderr);
+  }
 
   std::vector<std::string> failures;
   for (std::string& error : errors) {
@@ -226,6 +254,11 @@ void run_summarize(const SummarizeOptions& options, std::FILE* in, std::FILE* ou
   } catch (const api::Error& error) {
     if (error.input()) throw input_failure(names[*error.input()], error.what());
     throw Failure("kernova: " + std::string(error.what()) + "\n");
+  }
+  if (options.verbose) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      std::fputs(reading_note(names[i], summary, i, options.summary.read).c_str(), stderr);
+    }
   }
   const std::string output = format_summary(summary, options.format);
   if (options.output.empty()) {

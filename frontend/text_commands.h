@@ -28,7 +28,8 @@ std::string each_output_name(const EachInput& input, OutputFormat format, const 
 // of the outputs below `output_dir` are made. A file that fails leaves its
 // output file untouched and the others are still done. Returns one message
 // per failed file, in the order of the files ("kernova: NAME: REASON\n");
-// shows progress on `progress` when that is not null.
+// shows progress on `progress` when that is not null, and with -v writes
+// each summarized file's note on standard error, in the order of the files.
 std::vector<std::string> run_each(const SummarizeOptions& options, const std::vector<std::string>& names,
                                   unsigned jobs, std::FILE* progress);
 

@@ -51,7 +51,6 @@ TEST(KernovaCommandLineTest, Table) {
        {},
        "kernova: unknown option '--bogus'\nRun 'kernova --help' for usage.\n"},
       // Options of the command.
-      {{"stem"}, Outcome::kError, {}, "kernova: missing --lang\nRun 'kernova stem --help' for usage.\n"},
       {{"stem", "--lang"},
        Outcome::kError,
        {},
@@ -68,7 +67,7 @@ TEST(KernovaCommandLineTest, Table) {
       {{"stem", "--lang", "fr"},
        Outcome::kError,
        {},
-       "kernova: unknown language 'fr' (known: en, pt)\nRun 'kernova stem --help' for usage.\n"},
+       "kernova: unknown language 'fr' (known: auto, en, pt)\nRun 'kernova stem --help' for usage.\n"},
       {{"stem", "-l", "EN"}, Outcome::kStem},
       {{"stem", "-lEnglish"}, Outcome::kStem},
   };
@@ -107,7 +106,7 @@ TEST(KernovaCommandLineTest, HelpTexts) {
   std::string stem_text = std::get<HelpRequest>(parse_command_line(stem_help)).text;
   EXPECT_NE(program_text.find("stem"), std::string::npos);
   EXPECT_EQ(program_text.find("--lang"), std::string::npos);
-  EXPECT_NE(stem_text.find("Language of the words: en, pt"), std::string::npos);
+  EXPECT_NE(stem_text.find("Language of the words: auto, en, pt"), std::string::npos);
   for (const std::string& text : {program_text, stem_text}) {
     ASSERT_GE(text.size(), 2u);
     EXPECT_EQ(text.back(), '\n');
@@ -158,13 +157,25 @@ std::string name_of(Value value, std::initializer_list<std::pair<Value, const ch
 }
 
 std::string language_name(api::Language language) {
-  return name_of(language, {{api::Language::kEnglish, "en"}, {api::Language::kPortuguese, "pt"}});
+  return name_of(language, {{api::Language::kEnglish, "en"},
+                            {api::Language::kPortuguese, "pt"},
+                            {api::Language::kAutomatic, "auto"}});
 }
 
 std::string encoding_name(api::Encoding encoding) {
   return name_of(encoding, {{api::Encoding::kAutomatic, "auto"},
                             {api::Encoding::kLatin1, "latin1"},
-                            {api::Encoding::kUtf8, "utf8"}});
+                            {api::Encoding::kUtf8, "utf8"},
+                            {api::Encoding::kUtf16, "utf16"}});
+}
+
+// How a text is read, as the options that say it.
+std::string read_text(const api::ReadOptions& read) {
+  return "lang=" + language_name(read.language) + " enc=" + encoding_name(read.encoding) + " wrap=" +
+         name_of(read.wrap, {{api::Wrap::kAuto, "auto"},
+                             {api::Wrap::kLines, "lines"},
+                             {api::Wrap::kParagraphs, "paragraphs"}}) +
+         (read.unwrap ? " unwrap" : "");
 }
 
 // The shortest decimal that reads back as `value`.
@@ -182,16 +193,13 @@ std::string list(const std::vector<std::string>& names) {
 
 struct Describe {
   std::string operator()(const StemOptions& o) const {
-    return "stem lang=" + language_name(o.language) + " files=" + list(o.files);
+    return "stem lang=" + language_name(o.language) + " enc=" + encoding_name(o.encoding) + " files=" + list(o.files);
   }
   std::string operator()(const SplitOptions& o) const {
-    return "split lang=" + language_name(o.read.language) + " enc=" + encoding_name(o.read.encoding) +
-           (o.read.unwrap ? " unwrap" : "") + " file=" + o.file;
+    return "split " + read_text(o.read) + " file=" + o.file;
   }
   std::string operator()(const SummarizeOptions& o) const {
-    std::string text = "summarize lang=" + language_name(o.summary.read.language) +
-                       " enc=" + encoding_name(o.summary.read.encoding) +
-                       (o.summary.read.unwrap ? " unwrap" : "");
+    std::string text = "summarize " + read_text(o.summary.read);
     text += " method=" + name_of(o.summary.method,
                                  {{api::Method::kClassic, "classic"}, {api::Method::kCentroid, "centroid"}});
     if (const auto* rate = std::get_if<api::Rate>(&o.summary.length)) {
@@ -200,6 +208,8 @@ struct Describe {
       text += " keep=" + std::to_string(share->numerator) + "/" + std::to_string(share->denominator);
     } else if (const auto* words = std::get_if<api::MaxWords>(&o.summary.length)) {
       text += " words=" + std::to_string(words->words);
+    } else if (const auto* sentences = std::get_if<api::MaxSentences>(&o.summary.length)) {
+      text += " sentences=" + std::to_string(sentences->sentences);
     }
     if (o.summary.query) text += " query=" + *o.summary.query;
     text += " format=" + name_of(o.format, {{OutputFormat::kText, "text"},
@@ -209,8 +219,8 @@ struct Describe {
     if (o.each) text += " each";
     if (!o.output_dir.empty()) text += " dir=" + o.output_dir;
     if (o.jobs != 0) text += " jobs=" + std::to_string(o.jobs);
-    if (!o.files_from.empty())
-      text += std::string(" from=") + o.files_from + (o.null_separated ? " null" : "");
+    if (!o.files_from.empty()) text += " from=" + o.files_from + (o.null_separated ? " null" : "");
+    if (o.verbose) text += " verbose";
     return text + " files=" + list(o.files);
   }
   std::string operator()(const EvalOptions& o) const {
@@ -252,31 +262,39 @@ void check_table(std::span<const DescribeCase> cases) {
 
 TEST(KernovaCommandLineTest, ShortOptionsAndValuesInAnyCase) {
   const DescribeCase cases[] = {
-      {{"summarize", "a.txt"}, "summarize lang=en enc=auto method=classic format=text files=[a.txt]"},
+      {{"summarize", "a.txt"}, "summarize lang=auto enc=auto wrap=auto method=classic format=text files=[a.txt]"},
       {{"summarize", "-l", "pt", "-r", "0.5", "-q", "barco", "-f", "tsv", "-o", "x.tsv", "a"},
-       "summarize lang=pt enc=auto method=classic rate=0.5 query=barco format=tsv output=x.tsv files=[a]"},
+       "summarize lang=pt enc=auto wrap=auto method=classic rate=0.5 query=barco format=tsv output=x.tsv files=[a]"},
       {{"summarize", "-lPT", "-w30", "-fJSON", "-"},
-       "summarize lang=pt enc=auto method=classic words=30 format=json files=[-]"},
+       "summarize lang=pt enc=auto wrap=auto method=classic words=30 format=json files=[-]"},
       {{"summarize", "--encoding", "UTF-8", "--method", "Centroid", "--format=Tsv"},
-       "summarize lang=en enc=utf8 method=centroid format=tsv files=[]"},
+       "summarize lang=auto enc=utf8 wrap=auto method=centroid format=tsv files=[]"},
       {{"summarize", "--encoding", "Latin-1", "--lang", "Portuguese"},
-       "summarize lang=pt enc=latin1 method=classic format=text files=[]"},
+       "summarize lang=pt enc=latin1 wrap=auto method=classic format=text files=[]"},
       {{"summarize", "--encoding", "ISO-8859-1"},
-       "summarize lang=en enc=latin1 method=classic format=text files=[]"},
+       "summarize lang=auto enc=latin1 wrap=auto method=classic format=text files=[]"},
       {{"summarize", "--encoding", "utf_8", "--method", "BEST"},
-       "summarize lang=en enc=utf8 method=centroid format=text files=[]"},
+       "summarize lang=auto enc=utf8 wrap=auto method=centroid format=text files=[]"},
       {{"summarize", "--each", "-j", "2", "--output-dir", "out", "a", "b"},
-       "summarize lang=en enc=auto method=classic format=text each dir=out jobs=2 files=[a,b]"},
+       "summarize lang=auto enc=auto wrap=auto method=classic format=text each dir=out jobs=2 files=[a,b]"},
       {{"summarize", "--each", "--files-from", "list", "-0"},
-       "summarize lang=en enc=auto method=classic format=text each from=list null files=[]"},
+       "summarize lang=auto enc=auto wrap=auto method=classic format=text each from=list null files=[]"},
       {{"summarize", "--files-from=-", "a"},
-       "summarize lang=en enc=auto method=classic format=text from=- files=[a]"},
+       "summarize lang=auto enc=auto wrap=auto method=classic format=text from=- files=[a]"},
       // A negative number is a value, not an option, even beside -0.
       {{"summarize", "-r", "-1", "--files-from", "l", "-0"},
-       "summarize lang=en enc=auto method=classic rate=-1 format=text from=l null files=[]"},
+       "summarize lang=auto enc=auto wrap=auto method=classic rate=-1 format=text from=l null files=[]"},
       {{"summarize", "--rate", "-0.5"},
-       "summarize lang=en enc=auto method=classic rate=-0.5 format=text files=[]"},
-      {{"split", "-l", "pt", "--unwrap", "t.txt"}, "split lang=pt enc=auto unwrap file=t.txt"},
+       "summarize lang=auto enc=auto wrap=auto method=classic rate=-0.5 format=text files=[]"},
+      {{"split", "-l", "pt", "--unwrap", "t.txt"}, "split lang=pt enc=auto wrap=paragraphs file=t.txt"},
+      {{"split", "--wrap", "Lines", "-l", "AUTO", "--encoding", "UTF-16"},
+       "split lang=auto enc=utf16 wrap=lines file="},
+      {{"summarize", "-s", "3", "--wrap", "paragraphs", "-v"},
+       "summarize lang=auto enc=auto wrap=paragraphs method=classic sentences=3 format=text verbose files=[]"},
+      {{"summarize", "--sentences=0", "--unwrap"},
+       "summarize lang=auto enc=auto wrap=paragraphs method=classic sentences=0 format=text files=[]"},
+      {{"stem"}, "stem lang=auto enc=auto files=[]"},
+      {{"stem", "--encoding", "UTF8", "-l", "pt", "w.txt"}, "stem lang=pt enc=utf8 files=[w.txt]"},
       {{"eval", "--stem", "-l", "PT", "-w", "30", "-f", "json", "c", "r"}, "eval stem=pt words=30 c r"},
       // Help and version.
       {{"help"}, "help: Kernova: extractive summaries of English and Portuguese plain text."},
@@ -302,7 +320,8 @@ TEST(KernovaCommandLineTest, MessagesInOurOwnWords) {
        "kernova: unknown option '--output-dri'; did you mean '--output-dir'?"},
       {{"summarize", "--out", "x"}, "kernova: unknown option '--out'"},  // --output or --output-dir?
       {{"summarize", "-x"}, "kernova: unknown option '-x'"},
-      {{"summarize", "-vx"}, "kernova: unknown option '-vx'"},
+      {{"stem", "-vx"}, "kernova: unknown option '-vx'"},
+      {{"summarize", "-vx"}, "kernova: unknown option '-x'"},
       {{"summarize", "--zzzzzz"}, "kernova: unknown option '--zzzzzz'"},
       {{"stem", "--rate", "2"}, "kernova: unknown option '--rate' (it is an option of 'kernova summarize')"},
       {{"--lang", "en", "summarize"},
@@ -313,11 +332,15 @@ TEST(KernovaCommandLineTest, MessagesInOurOwnWords) {
       {{"summarize", "--format", "jsno"}, "kernova: unknown format 'jsno'; did you mean 'json'?"},
       {{"summarize", "--encoding", "UTF8X"}, "kernova: unknown encoding 'UTF8X'; did you mean 'utf8'?"},
       {{"summarize", "--encoding", "ebcdic"},
-       "kernova: unknown encoding 'ebcdic' (known: auto, latin1, utf8)"},
+       "kernova: unknown encoding 'ebcdic' (known: auto, latin1, utf8, utf16)"},
       {{"summarize", "--method", "centorid"}, "kernova: unknown method 'centorid'; did you mean 'centroid'?"},
       {{"summarize", "--lang", "Portugese"},
        "kernova: unknown language 'Portugese'; did you mean 'Portuguese'?"},
-      {{"summarize", "--lang", "fr"}, "kernova: unknown language 'fr' (known: en, pt)"},
+      {{"summarize", "--lang", "fr"}, "kernova: unknown language 'fr' (known: auto, en, pt)"},
+      {{"eval", "-l", "auto", "c", "r"}, "kernova: unknown language 'auto' (known: en, pt)"},
+      {{"stem", "--encoding", "utf16"}, "kernova: unknown encoding 'utf16' (known: auto, latin1, utf8)"},
+      {{"summarize", "--wrap", "line"}, "kernova: unknown wrap 'line'; did you mean 'lines'?"},
+      {{"summarize", "--wrap", "x"}, "kernova: unknown wrap 'x' (known: auto, lines, paragraphs)"},
       // What CLI11 finds wrong, said our way.
       {{"summarize", "--lang"}, "kernova: --lang needs a value (CODE)"},
       {{"summarize", "a", "-w"}, "kernova: -w needs a value (N)"},
@@ -328,6 +351,9 @@ TEST(KernovaCommandLineTest, MessagesInOurOwnWords) {
       {{"summarize", "--keep", "0.5", "-r", "1"}, "kernova: --rate and --keep cannot be used together"},
       {{"summarize", "--each", "-o", "x", "a"}, "kernova: --output and --each cannot be used together"},
       {{"summarize", "-j", "2", "a"}, "kernova: --jobs works only with --each"},
+      {{"summarize", "-s", "2", "-w", "3"}, "kernova: --words and --sentences cannot be used together"},
+      {{"summarize", "-r", "1", "-s", "3"}, "kernova: --rate and --sentences cannot be used together"},
+      {{"summarize", "--unwrap", "--wrap", "lines"}, "kernova: --wrap and --unwrap cannot be used together"},
       {{"summarize", "--output-dir", "o", "a"}, "kernova: --output-dir works only with --each"},
       {{"summarize", "-0", "a"}, "kernova: --null works only with --files-from"},
       {{"split", "a", "b"}, "kernova: unexpected argument 'b'"},
@@ -337,6 +363,8 @@ TEST(KernovaCommandLineTest, MessagesInOurOwnWords) {
       {{"summarize", "--rate", "nan"}, "kernova: --rate: 'nan' is not a finite number"},
       {{"summarize", "-r", "-inf"}, "kernova: --rate: '-inf' is not a finite number"},
       {{"summarize", "-r", "1e39"}, "kernova: --rate: '1e39' is not a finite number"},
+      {{"summarize", "-s", "-1"}, "kernova: --sentences: '-1' is not a number of sentences"},
+      {{"summarize", "-s", "two"}, "kernova: --sentences: 'two' is not a number of sentences"},
       {{"summarize", "--files-from", "", "a"}, "kernova: --files-from: the name is empty"},
       {{"summarize", "--files-from", "-", "-"},
        "kernova: standard input cannot hold both the list of files and a text"},

@@ -229,7 +229,7 @@ TEST_F(KernovaInputFilesTest, FilesFrom) {
       {{"--files-from", "-"},
        "-\n",
        2,
-       "kernova: standard input lists '-', but standard input cannot be read here\n"},
+       "kernova: standard input: names '-', but standard input holds the list\n"},
       {{"--each", "--files-from", "list.txt"}, "", 2, ""},
       {{"--files-from", "docs"}, "", 1, "kernova: can not read docs: Is a directory\n"},
   };
@@ -240,7 +240,7 @@ TEST_F(KernovaInputFilesTest, FilesFrom) {
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, c.err.empty()
-                              ? "kernova: list.txt lists '-', but standard input cannot be read here\n"
+                              ? "kernova: list.txt: names '-', but --each cannot read standard input\n"
                               : c.err);
   }
 }

@@ -109,11 +109,9 @@ TEST(KernovaSplitTest, Failures) {
     int status;
     std::string err;
   } cases[] = {
-      {{"a.txt", "b.txt"}, 2, "kernova: The following argument was not expected: b.txt\n" + hint},
-      {{"--lang", "de"}, 2, "kernova: unknown language 'de' (known: en, pt)\n" + hint},
-      {{"--encoding", "ascii"},
-       2,
-       "kernova: unknown encoding 'ascii' (known: auto, latin1, utf8, utf16)\n" + hint},
+      {{"a.txt", "b.txt"}, 2, "kernova: unexpected argument 'b.txt'\n" + hint},
+      {{"--lang", "de"}, 2, "kernova: unknown language 'de' (known: auto, en, pt)\n" + hint},
+      {{"--encoding", "ascii"}, 2, "kernova: unknown encoding 'ascii' (known: auto, latin1, utf8, utf16)\n" + hint},
       {{"missing.txt"}, 1, "kernova: can not open missing.txt: No such file or directory\n"},
       {{"folder"}, 1, "kernova: can not read folder: Is a directory\n"},
       {{"--encoding", "utf8"}, 1, "kernova: standard input: not valid UTF-8 (byte 4)\n"},

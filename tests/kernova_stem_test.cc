@@ -219,7 +219,7 @@ TEST(KernovaStemProgramTest, Failures) {
       {{"stem", "--lang", "fr"},
        2,
        "",
-       "kernova: unknown language 'fr' (known: en, pt)\nRun 'kernova stem --help' for usage.\n"},
+       "kernova: unknown language 'fr' (known: auto, en, pt)\nRun 'kernova stem --help' for usage.\n"},
       {{"stem", "--lang", "en", "--bogus"},
        2,
        "",
@@ -341,11 +341,15 @@ TEST(KernovaStemProgramTest, TextItCannotRead) {
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
   }
-  // Read as ISO 8859-1 when asked, the same bytes are stemmed.
+  // Asked to read it as ISO 8859-1, too: no such text starts so.
   const RunResult bytes =
       run(program("kernova"), {"stem", "-l", "en", "--encoding", "latin1", "wide.txt"}, dir.path());
-  EXPECT_EQ(bytes.status, 0);
-  EXPECT_EQ(escape(bytes.out), escape(std::string("\xFF\xFE" "c\0a\0t\0\n\0\n", 11)));
+  EXPECT_EQ(bytes.status, 1);
+  EXPECT_EQ(bytes.out, "");
+  // Only the start of an input is looked at for a mark.
+  const RunResult later = run(program("kernova"), {"stem", "-l", "en"}, dir.path(), "cats\n\xFF\xFE" "cats\n");
+  EXPECT_EQ(later.status, 0);
+  EXPECT_EQ(escape(later.out), escape("cat\n\xFF\xFE" "cat\n"));
 }
 
 TEST(KernovaStemProgramTest, Help) {

@@ -346,7 +346,7 @@ TEST_F(KernovaSummarizeTest, Failures) {
       {{"--each", "-o", "x", "storm.txt"}, 2, "kernova: --output and --each cannot be used together\n" + hint},
       {{"--format", "xml"}, 2, "kernova: unknown format 'xml' (known: text, json, tsv)\n" + hint},
       {{"--encoding", "ucs2"}, 2, "kernova: unknown encoding 'ucs2' (known: auto, latin1, utf8, utf16)\n" + hint},
-      {{"--lang", "fr"}, 2, "kernova: unknown language 'fr' (known: en, pt)\n" + hint},
+      {{"--lang", "fr"}, 2, "kernova: unknown language 'fr' (known: auto, en, pt)\n" + hint},
       {{"--bogus"}, 2, "kernova: unknown option '--bogus'\n" + hint},
       {{"missing.txt"}, 1, "kernova: can not open missing.txt: No such file or directory\n"},
       {{"folder"}, 1, "kernova: can not read folder: Is a directory\n"},

@@ -245,11 +245,14 @@ KERNOVA_API void stem(std::string_view word, Language language, std::string& out
 // the bytes between words kept as they are, replacing the content of `out`.
 // A word is a maximal run of the letters the splitter and the summarizer
 // count: ASCII letters and digits, '-', '_', the accented letters of
-// ISO 8859-1, 'ª' and '°'. `encoding` says how `text` is read, as for
-// `split`; a UTF-8 text is stemmed in its ISO 8859-1 form and its stems
-// come back in UTF-8, and a character beyond ISO 8859-1 is no letter: it
-// ends a word and comes back unchanged. Throws Error when kUtf8 is asked
-// for and `text` is not valid UTF-8.
+// ISO 8859-1, 'ª' and '°'. `encoding` says how `text` is read: kAutomatic
+// as UTF-8 when it is valid UTF-8 and not ASCII, else as ISO 8859-1; no
+// byte-order mark is looked for (`text` may be one line of many), and
+// kUtf16 is refused. A UTF-8 text is stemmed in its ISO 8859-1 form and its
+// stems come back in UTF-8, and a character beyond ISO 8859-1 is no letter:
+// it ends a word and comes back unchanged. Throws Error when kUtf8 is asked
+// for and `text` is not valid UTF-8, for kUtf16, or when `language` is
+// kAutomatic.
 KERNOVA_API void stem_words(std::string_view text, Language language, Encoding encoding, std::string& out);
 
 // The size of the extract, in one of three forms.
