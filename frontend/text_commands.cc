@@ -22,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Failure named_error(const std::string& name, const std::string& message) { return input_failure(name, message); }
 
 // -v: how the text `index` of `summary`, called `name`, was read, as the
 // values of --lang, --wrap and --encoding that give the same, each marked
