@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "english_stemmer/english_stemmer.h"
+#include "language/language.h"
 #include "portuguese_stemmer/portuguese_stemmer.h"
 #include "tests/test_util.h"
 
@@ -807,21 +808,22 @@ TEST(HostileInputTest, StemCommand) {
        .args = {"stem", "--lang", "pt"},
        .stdin_bytes = latin + "\n",
        .out = portuguese_stemmer::stem_word(latin) + "\n"},
+      // Every word of the line, where it stands.
       {.name = "random bytes on one line",
        .program = "kernova",
        .args = {"stem", "--lang", "en"},
        .stdin_bytes = binary_line,
-       .out = english_stemmer::stem_word(binary_line) + "\n"},
+       .out = stem_each_word(binary_line, &language::is_letter, &english_stemmer::stem_word) + "\n"},
       {.name = "random bytes on one line, Portuguese",
        .program = "kernova",
        .args = {"stem", "--lang", "pt"},
        .stdin_bytes = binary_line,
-       .out = portuguese_stemmer::stem_word(binary_line) + "\n"},
+       .out = stem_each_word(binary_line, &language::is_letter, &portuguese_stemmer::stem_word) + "\n"},
       {.name = "NUL bytes",
        .program = "kernova",
        .args = {"stem", "--lang", "pt"},
        .stdin_bytes = nuls + "\n" + nuls,
-       .out = portuguese_stemmer::stem_word(nuls) + "\n" + portuguese_stemmer::stem_word(nuls) + "\n"},
+       .out = nuls + "\n" + nuls + "\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -96,7 +96,7 @@ TEST(KernovaSplitTest, Unwrap) {
   const std::string text = "The storm hit the\ntown at noon. It\r\nended late.\n\nA new\n  paragraph.\n";
   EXPECT_EQ(split({"--unwrap"}, dir.path(), text).out,
             "The storm hit the town at noon.\nIt ended late.\nA new   paragraph.\n");
-  EXPECT_EQ(split({}, dir.path(), text).out,
+  EXPECT_EQ(split({"--wrap", "lines"}, dir.path(), text).out,
             "The storm hit the\ntown at noon.\nIt\nended late.\nA new\nparagraph.\n");
 }
 

@@ -86,22 +86,11 @@ TEST(KernovaLineStemmerTest, FinishStartsANewInput) {
 // ---------------------------------------------------------------------------
 // The program.
 
-// A plain reference: each ISO 8859-1 line cut into runs of letters and
-// runs of other bytes, the letters stemmed by the English stemmer's own
-// entry, the rest copied.
+// Each line's words stemmed by the English stemmer's own entry.
 std::string expected_stems(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& line : lines) {
-    std::size_t i = 0;
-    while (i < line.size()) {
-      std::size_t end = i;
-      const bool word = language::is_letter(line[i]);
-      while (end < line.size() && language::is_letter(line[end]) == word) ++end;
-      const std::string run = line.substr(i, end - i);
-      out += word ? english_stemmer::stem_word(run) : run;
-      i = end;
-    }
-    out += "\n";
+    out += kernova::testing::stem_each_word(line, &language::is_letter, &english_stemmer::stem_word) + "\n";
   }
   return out;
 }

@@ -310,8 +310,8 @@ TEST_F(KernovaSummarizeTest, Formats) {
   EXPECT_EQ(kernova({}, "").out, "");
 }
 
-// Hard-wrapped paragraphs: without --unwrap every line end ends a
-// sentence; with it the summary is that of the joined paragraphs.
+// Hard-wrapped paragraphs: with --wrap lines every line end ends a
+// sentence; with --unwrap the summary is that of the joined paragraphs.
 TEST_F(KernovaSummarizeTest, Unwrap) {
   const std::string wrapped = "The storm hit the harbour\ntown at noon. The harbour\nwall broke.\n\n"
                               "Boats in the harbour\nsank in the storm.\n";
@@ -321,7 +321,8 @@ TEST_F(KernovaSummarizeTest, Unwrap) {
   EXPECT_EQ(unwrapped.status, 0);
   EXPECT_EQ(unwrapped.out, kernova({"--format", "json"}, joined).out);
   EXPECT_EQ(nlohmann::json::parse(unwrapped.out)["sentences"].size(), 3u);
-  EXPECT_EQ(nlohmann::json::parse(kernova({"--format", "json"}, wrapped).out)["sentences"].size(), 6u);
+  EXPECT_EQ(nlohmann::json::parse(kernova({"--format", "json", "--wrap", "lines"}, wrapped).out)["sentences"].size(),
+            6u);
 }
 
 TEST_F(KernovaSummarizeTest, Failures) {

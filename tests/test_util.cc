@@ -177,6 +177,21 @@ std::string fixture(const std::string& name) {
   return read_file(std::filesystem::path(KERNOVA_SOURCE_DIR) / "testdata" / "summarizer" / name);
 }
 
+std::string stem_each_word(std::string_view line, bool (*letter)(char),
+                           std::string (*stem)(std::string_view word)) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const bool word = letter(line[i]);
+    std::size_t end = i;
+    while (end < line.size() && letter(line[end]) == word) ++end;
+    const std::string_view run = line.substr(i, end - i);
+    out += word ? stem(run) : std::string(run);
+    i = end;
+  }
+  return out;
+}
+
 std::set<std::string> files_in(const std::filesystem::path& folder) {
   std::set<std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kernova::testing {
@@ -49,6 +50,12 @@ std::string escape(const std::string& bytes);
 // A sample text of samples/, and a small text of testdata/summarizer/.
 std::string sample(const std::string& name);
 std::string fixture(const std::string& name);
+
+// `line` with every maximal run of bytes for which `letter` holds (a word)
+// replaced by `stem` of it, the other bytes kept: what `kernova stem` is
+// expected to make of an ISO 8859-1 line, written as simply as can be.
+std::string stem_each_word(std::string_view line, bool (*letter)(char),
+                           std::string (*stem)(std::string_view word));
 
 // Every file under `folder`, as relative paths; folders end with '/'.
 std::set<std::string> files_in(const std::filesystem::path& folder);
