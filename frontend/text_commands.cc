@@ -22,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 // -v: how the text `index` of `summary`, called `name`, was read, as the
 // values of --lang, --wrap and --encoding that give the same, each marked
 // when it was chosen from the text; one line.
