@@ -67,6 +67,14 @@ constexpr Choice<api::Method> kMethods[] = {
     {"classic", api::Method::kClassic}, {"centroid", api::Method::kCentroid}, {"best", api::kBestMethod}};
 constexpr Choice<OutputFormat> kFormats[] = {
     {"text", OutputFormat::kText}, {"json", OutputFormat::kJson}, {"tsv", OutputFormat::kTsv}};
+constexpr Choice<OutputFormat> kSummaryFormats[] = {{"text", OutputFormat::kText},
+                                                    {"json", OutputFormat::kJson},
+                                                    {"tsv", OutputFormat::kTsv},
+                                                    {"jsonl", OutputFormat::kJsonl},
+                                                    {"html", OutputFormat::kHtml}};
+constexpr Choice<OutputEncoding> kOutputEncodings[] = {{"utf8", OutputEncoding::kUtf8},
+                                                       {"input", OutputEncoding::kInput}};
+constexpr Choice<InputFormat> kInputFormats[] = {{"text", InputFormat::kText}, {"jsonl", InputFormat::kJsonl}};
 
 // Looks `name` up, whatever its letter case and its '-' and '_' ("UTF-8"
 // is "utf8"); the error names what was looked for ("language") and the
@@ -288,6 +296,8 @@ struct SummarizeArguments {
   std::string files_from;
   bool null = false;
   bool verbose = false;
+  std::string output_encoding = "utf8";
+  std::string input = "text";
   std::vector<std::string> files;
 };
 
@@ -339,11 +349,25 @@ CLI::App* add_summarize_command(CLI::App& app, SummarizeArguments& arguments) {
   summarize->add_flag("--condense", arguments.condense, "Remove stopwords inside the sentences shown");
   summarize->add_flag("--average", arguments.average, "Score a sentence by its words' average frequency");
   summarize
-      ->add_option("-f,--format", arguments.format, "Output: " + choice_names(kFormats) + " (default text)")
+      ->add_option("-f,--format", arguments.format,
+                   "Output: " + choice_names(kSummaryFormats) +
+                       " (default text; jsonl: one JSON object a line, one per input with --each; html: a page "
+                       "showing the whole text with the extract highlighted)")
       ->type_name("NAME");
-  CLI::Option* output =
-      summarize->add_option("-o,--output", arguments.output, "Write to FILE (not with --each)")
-          ->type_name("FILE");
+  summarize
+      ->add_option("--output-encoding", arguments.output_encoding,
+                   "Encoding of text and tsv output: " + choice_names(kOutputEncodings) +
+                       " (default utf8; input: ISO 8859-1 when every input is, UTF-16 when every input is "
+                       "in the same byte order, else UTF-8); json, jsonl and html are always UTF-8")
+      ->type_name("NAME");
+  summarize
+      ->add_option("--input", arguments.input,
+                   "Input: " + choice_names(kInputFormats) +
+                       " (default text; jsonl: every line a JSON object whose \"text\" is summarized on its "
+                       "own, its \"id\" echoed, one jsonl output line per input line)")
+      ->type_name("NAME");
+  summarize->add_option("-o,--output", arguments.output, "Write to FILE (with --each: for --format jsonl only)")
+      ->type_name("FILE");
   CLI::Option* each = summarize->add_flag("--each",
                                           arguments.each,
                                           "Summarize every file (or folder's files) on its own into NAME.sum "
@@ -354,7 +378,6 @@ CLI::App* add_summarize_command(CLI::App& app, SummarizeArguments& arguments) {
   summarize->add_option("-j,--jobs", arguments.jobs, "With --each: files summarized at once (default: cores)")
       ->type_name("N")
       ->needs(each);
-  output->excludes(each);
   CLI::Option* files_from =
       summarize
           ->add_option("--files-from", arguments.files_from,
@@ -383,9 +406,27 @@ Invocation make_summarize_command(SummarizeArguments arguments, const CLI::App* 
   auto read = make_read_options(arguments.read, summarize);
   if (auto* error = std::get_if<UsageError>(&read)) return *error;
   options.summary.read = std::get<api::ReadOptions>(read);
-  auto format = choose(kFormats, arguments.format, "format", summarize);
+  auto format = choose(kSummaryFormats, arguments.format, "format", summarize);
   if (auto* error = std::get_if<UsageError>(&format)) return *error;
   options.format = std::get<OutputFormat>(format);
+  auto output_encoding = choose(kOutputEncodings, arguments.output_encoding, "output encoding", summarize);
+  if (auto* error = std::get_if<UsageError>(&output_encoding)) return *error;
+  options.output_encoding = std::get<OutputEncoding>(output_encoding);
+  auto input = choose(kInputFormats, arguments.input, "input format", summarize);
+  if (auto* error = std::get_if<UsageError>(&input)) return *error;
+  options.input = std::get<InputFormat>(input);
+  if (options.input == InputFormat::kJsonl) {
+    // One output line per input line: only jsonl keeps them paired.
+    if (summarize->get_option("--format")->count() == 0) options.format = OutputFormat::kJsonl;
+    if (options.format != OutputFormat::kJsonl) return usage_error("--input jsonl writes --format jsonl", summarize);
+    if (arguments.each) return usage_error("--input jsonl excludes --each", summarize);
+  }
+  if (arguments.each && options.format != OutputFormat::kJsonl && !arguments.output.empty()) {
+    return usage_error("--output and --each cannot be used together", summarize);
+  }
+  if (arguments.each && options.format == OutputFormat::kJsonl && !arguments.output_dir.empty()) {
+    return usage_error("--each --format jsonl writes one stream: --output-dir does not apply", summarize);
+  }
   auto method = choose(kMethods, arguments.method, "method", summarize);
   if (auto* error = std::get_if<UsageError>(&method)) return *error;
   options.summary.method = std::get<api::Method>(method);

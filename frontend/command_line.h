@@ -31,7 +31,15 @@ struct SplitOptions {
   std::string output;  // -o FILE; empty: standard output
 };
 
-enum class OutputFormat { kText, kJson, kTsv };
+// kJsonl and kHtml: `kernova summarize` only.
+enum class OutputFormat { kText, kJson, kTsv, kJsonl, kHtml };
+
+// --output-encoding: UTF-8, or the encoding the inputs were read in (see
+// frontend/formats.h).
+enum class OutputEncoding { kUtf8, kInput };
+
+// --input: plain texts, or JSON Lines whose every line holds a text.
+enum class InputFormat { kText, kJsonl };
 
 // `kernova summarize [options] [FILE...]`.
 struct SummarizeOptions {
@@ -53,6 +61,8 @@ struct SummarizeOptions {
   bool each = false;
   std::string output_dir;
   unsigned jobs = 0;
+  OutputEncoding output_encoding = OutputEncoding::kUtf8;
+  InputFormat input = InputFormat::kText;
 };
 
 // `kernova eval [--stem] [--lang CODE] [--words N] [--format NAME] CANDIDATE REFERENCE`.

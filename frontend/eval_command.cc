@@ -113,6 +113,9 @@ std::string format_eval(const std::vector<EvalPair>& pairs, OutputFormat format)
       out += "], \"average\": {" + json_scores(mean) + "}}\n";
       break;
     }
+    case OutputFormat::kJsonl:
+    case OutputFormat::kHtml:
+      break;  // not offered by eval
   }
   return out;
 }

@@ -2,31 +2,261 @@
 
 #include <charconv>
 #include <cmath>
+#include <variant>
+
+#include "frontend/html_format.h"
+
+#ifndef KERNOVA_VERSION
+#error "KERNOVA_VERSION must be defined by the build"
+#endif
 
 namespace kernova::frontend {
 namespace {
 
-std::string number(float value) {
+void put_tsv_field(std::string_view text, Sink& sink) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char* escaped = nullptr;
+    switch (text[i]) {
+      case '\\':
+        escaped = "\\\\";
+        break;
+      case '\t':
+        escaped = "\\t";
+        break;
+      case '\r':
+        escaped = "\\r";
+        break;
+      case '\n':
+        escaped = "\\n";
+        break;
+      default:
+        continue;
+    }
+    sink.put(text.substr(start, i - start));
+    sink.put(escaped);
+    start = i + 1;
+  }
+  sink.put(text.substr(start));
+}
+
+void write_text(const api::Summary& summary, Sink& sink) {
+  for (const api::SentenceResult& sentence : summary.sentences) {
+    if (!sentence.selected) continue;
+    sink.put(sentence.text);
+    sink.put('\n');
+  }
+}
+
+void write_tsv(const api::Summary& summary, Sink& sink) {
+  sink.put("index\tinput\twords\tscore\tselected\tgist\tsentence\n");
+  for (std::size_t i = 0; i < summary.sentences.size(); ++i) {
+    const api::SentenceResult& s = summary.sentences[i];
+    sink.put(std::to_string(i) + '\t' + std::to_string(s.input) + '\t' + std::to_string(s.words) + '\t' +
+             float_text(s.score, false) + '\t' + (s.selected ? "1" : "0") + '\t' + (s.gist ? "1" : "0") +
+             '\t');
+    put_tsv_field(s.text, sink);
+    sink.put('\n');
+  }
+}
+
+// A JSON object written member by member, on several indented lines or
+// (for jsonl) on one.
+class JsonWriter {
+ public:
+  JsonWriter(Sink& sink, bool pretty) : sink_(sink), pretty_(pretty) {}
+
+  // The name of the next member (with its separator from the last one).
+  void key(std::string_view name) {
+    next_item();
+    sink_.put('"');
+    sink_.put(name);
+    sink_.put(pretty_ ? "\": " : "\":");
+  }
+  void raw(std::string_view value) { sink_.put(value); }
+  // Text in the summary's encoding.
+  void string(std::string_view value) { put_json_string(value, sink_); }
+  // Text from elsewhere (names, the query, the version).
+  void outside_string(std::string_view value) { put_json_string(valid_utf8(value), sink_, true); }
+  void boolean(bool value) { sink_.put(value ? "true" : "false"); }
+  void number(std::int64_t value) { sink_.put(std::to_string(value)); }
+  void size(std::size_t value) { sink_.put(std::to_string(value)); }
+
+  // An object or an array; `broken` puts its items on lines of their own
+  // when pretty.
+  void open(char bracket, bool broken) {
+    sink_.put(bracket);
+    levels_.push_back({broken, true});
+  }
+  void close(char bracket) {
+    const Level level = levels_.back();
+    levels_.pop_back();
+    if (level.broken && pretty_ && !level.first) newline();
+    sink_.put(bracket);
+  }
+  // Before an array's item.
+  void next_item() {
+    Level& level = levels_.back();
+    if (!level.first) sink_.put(pretty_ && !level.broken ? ", " : ",");
+    level.first = false;
+    if (level.broken && pretty_) newline();
+  }
+
+ private:
+  struct Level {
+    bool broken;
+    bool first;
+  };
+  void newline() {
+    sink_.put('\n');
+    sink_.put(std::string(2 * levels_.size(), ' '));
+  }
+
+  Sink& sink_;
+  bool pretty_;
+  std::vector<Level> levels_;
+};
+
+void write_options(const SummarizeOptions& options, JsonWriter& json) {
+  const api::SummaryOptions& summary = options.summary;
+  json.open('{', false);
+  const char* const kLengths[] = {"rate", "keep", "words"};
+  for (std::size_t i = 0; i < std::size(kLengths); ++i) {
+    json.key(kLengths[i]);
+    if (summary.length.index() != i) {
+      json.raw("null");
+    } else if (const auto* rate = std::get_if<api::Rate>(&summary.length)) {
+      json.raw(float_text(rate->value, true));
+    } else if (const auto* share = std::get_if<api::Share>(&summary.length)) {
+      json.raw(float_text(
+          static_cast<float>(static_cast<double>(share->numerator) / static_cast<double>(share->denominator)),
+          true));
+    } else if (const auto* words = std::get_if<api::MaxWords>(&summary.length)) {
+      json.number(words->words);
+    }
+  }
+  json.key("query");
+  if (summary.query) {
+    json.outside_string(*summary.query);
+  } else {
+    json.raw("null");
+  }
+  json.key("condense");
+  json.boolean(summary.condense);
+  json.key("average");
+  json.boolean(summary.average);
+  json.key("language");
+  json.string(language_code(summary.read.language));
+  json.key("encoding");
+  json.string(encoding_name(summary.read.encoding));
+  json.key("output_encoding");
+  json.string(options.output_encoding == OutputEncoding::kInput ? "input" : "utf8");
+  json.close('}');
+}
+
+void write_json(const api::Summary& summary, const FormatContext& context, bool pretty, Sink& sink) {
+  JsonWriter json(sink, pretty);
+  json.open('{', true);
+  if (context.id) {
+    json.key("id");
+    json.raw(*context.id);
+  }
+  json.key("version");
+  json.string(KERNOVA_VERSION);
+  json.key("method");
+  json.string(method_name(context.options.summary.method));
+  json.key("language");
+  json.string(language_code(context.options.summary.read.language));
+  json.key("options");
+  write_options(context.options, json);
+  json.key("inputs");
+  json.open('[', true);
+  for (std::size_t i = 0; i < context.names.size(); ++i) {
+    json.next_item();
+    json.open('{', false);
+    json.key("name");
+    json.outside_string(context.names[i]);
+    if (context.line) {
+      json.key("line");
+      json.size(*context.line);
+    }
+    json.close('}');
+  }
+  json.close(']');
+  json.key("encoding");
+  json.string(summary.encoding == api::Encoding::kUtf8 ? "utf8" : "latin1");
+  json.key("threshold");
+  json.raw(float_text(summary.threshold, true));
+  json.key("size_text");
+  json.number(summary.size_text);
+  json.key("size_extract");
+  json.number(summary.size_extract);
+  json.key("extract_words");
+  json.number(extract_words(summary));
+  json.key("gist_stems");
+  json.open('[', false);
+  for (const std::string& stem : summary.gist_stems) {
+    json.next_item();
+    json.string(stem);
+  }
+  json.close(']');
+  json.key("sentences");
+  json.open('[', true);
+  for (std::size_t i = 0; i < summary.sentences.size(); ++i) {
+    const api::SentenceResult& s = summary.sentences[i];
+    json.next_item();
+    json.open('{', false);
+    json.key("index");
+    json.size(i);
+    json.key("input");
+    json.size(s.input);
+    json.key("words");
+    json.number(s.words);
+    json.key("score");
+    json.raw(float_text(s.score, true));
+    json.key("selected");
+    json.boolean(s.selected);
+    json.key("gist");
+    json.boolean(s.gist);
+    json.key("text");
+    json.string(s.text);
+    json.close('}');
+  }
+  json.close(']');
+  json.close('}');
+  sink.put('\n');
+}
+
+}  // namespace
+
+std::string_view method_name(api::Method method) {
+  return method == api::Method::kCentroid ? "centroid" : "classic";
+}
+
+std::string_view language_code(api::Language language) {
+  for (const api::LanguageInfo& info : api::languages()) {
+    if (info.language == language) return info.code;
+  }
+  return "auto";
+}
+
+std::string_view encoding_name(api::Encoding encoding) {
+  switch (encoding) {
+    case api::Encoding::kAutomatic:
+      return "auto";
+    case api::Encoding::kLatin1:
+      return "latin1";
+    case api::Encoding::kUtf8:
+      return "utf8";
+  }
+  return "auto";
+}
+
+std::string float_text(float value, bool json) {
+  if (json && !std::isfinite(value)) return "null";
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
-}
-
-std::string json_number(float value) { return std::isfinite(value) ? number(value) : "null"; }
-
-std::string tsv_field(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 std::int64_t extract_words(const api::Summary& summary) {
@@ -37,86 +267,106 @@ std::int64_t extract_words(const api::Summary& summary) {
   return words;
 }
 
-std::string format_tsv(const api::Summary& summary) {
-  std::string out = "index\tinput\twords\tscore\tselected\tgist\tsentence\n";
-  for (std::size_t i = 0; i < summary.sentences.size(); ++i) {
-    const api::SentenceResult& s = summary.sentences[i];
-    out += std::to_string(i) + '\t' + std::to_string(s.input) + '\t' + std::to_string(s.words) + '\t' +
-           number(s.score) + '\t' + (s.selected ? "1" : "0") + '\t' + (s.gist ? "1" : "0") + '\t' +
-           tsv_field(s.text) + '\n';
-  }
-  return out;
+Charset summary_charset(const api::Summary& summary) {
+  return summary.encoding == api::Encoding::kUtf8 ? Charset::kUtf8 : Charset::kLatin1;
 }
 
-std::string format_json(const api::Summary& summary) {
-  const bool utf8 = summary.encoding == api::Encoding::kUtf8;
-  std::string out = "{\n";
-  out += std::string("  \"encoding\": \"") + (utf8 ? "utf8" : "latin1") + "\",\n";
-  out += "  \"threshold\": " + json_number(summary.threshold) + ",\n";
-  out += "  \"size_text\": " + std::to_string(summary.size_text) + ",\n";
-  out += "  \"size_extract\": " + std::to_string(summary.size_extract) + ",\n";
-  out += "  \"extract_words\": " + std::to_string(extract_words(summary)) + ",\n";
-  out += "  \"gist_words\": [";
-  for (std::size_t i = 0; i < summary.gist_stems.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += json_string(summary.gist_stems[i], utf8);
-  }
-  out += "],\n  \"sentences\": [";
-  for (std::size_t i = 0; i < summary.sentences.size(); ++i) {
-    const api::SentenceResult& s = summary.sentences[i];
-    out += i == 0 ? "\n" : ",\n";
-    out += "    {\"index\": " + std::to_string(i) + ", \"input\": " + std::to_string(s.input) +
-           ", \"words\": " + std::to_string(s.words) + ", \"score\": " + json_number(s.score) +
-           ", \"selected\": " + (s.selected ? "true" : "false") + ", \"gist\": " + (s.gist ? "true" : "false") +
-           ", \"text\": " + json_string(s.text, utf8) + "}";
-  }
-  out += summary.sentences.empty() ? "]\n}\n" : "\n  ]\n}\n";
-  return out;
+Charset output_charset(const api::Summary& summary, const FormatContext& context) {
+  const OutputFormat format = context.options.format;
+  const bool plain = format == OutputFormat::kText || format == OutputFormat::kTsv;
+  if (!plain || context.options.output_encoding == OutputEncoding::kUtf8) return Charset::kUtf8;
+  return summary_charset(summary);
 }
 
-}  // namespace
-
-std::string json_string(std::string_view text, bool utf8) {
-  constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  out.reserve(text.size() + 2);
-  for (char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      switch (c) {
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-          out += "\\u00";
-          out += kHex[byte >> 4];
-          out += kHex[byte & 0xF];
-      }
-    } else if (byte >= 0x80 && !utf8) {
-      // The ISO 8859-1 byte as the character of the same code.
-      out += static_cast<char>(0xC0 | (byte >> 6));
-      out += static_cast<char>(0x80 | (byte & 0x3F));
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
-  return out;
-}
-
-std::string format_summary(const api::Summary& summary, OutputFormat format) {
+void write_summary(const api::Summary& summary, OutputFormat format, const FormatContext& context,
+                   Sink& sink) {
   switch (format) {
     case OutputFormat::kText:
-      return api::extract(summary);
+      write_text(summary, sink);
+      break;
     case OutputFormat::kTsv:
-      return format_tsv(summary);
+      write_tsv(summary, sink);
+      break;
     case OutputFormat::kJson:
-      return format_json(summary);
+      write_json(summary, context, true, sink);
+      break;
+    case OutputFormat::kJsonl:
+      write_json(summary, context, false, sink);
+      break;
+    case OutputFormat::kHtml:
+      write_html(summary, context, sink);
+      break;
   }
-  return {};
+}
+
+void write_summary_to(const api::Summary& summary, const FormatContext& context, const std::string& output,
+                      base::Naming naming, std::FILE* out) {
+  const Charset from = summary_charset(summary);
+  const Charset to = output_charset(summary, context);
+  if (output.empty()) {
+    StreamSink sink(out, from, to);
+    write_summary(summary, context.options.format, context, sink);
+    sink.finish();
+  } else {
+    FileSink sink(output, naming, from, to);
+    write_summary(summary, context.options.format, context, sink);
+    sink.finish();
+  }
+}
+
+void put_json_string(std::string_view text, Sink& sink, bool converted) {
+  constexpr char kHex[] = "0123456789abcdef";
+  const auto put = [&](std::string_view bytes) {
+    if (converted) {
+      sink.put_converted(bytes);
+    } else {
+      sink.put(bytes);
+    }
+  };
+  sink.put('"');
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+    put(text.substr(start, i - start));
+    start = i + 1;
+    switch (byte) {
+      case '"':
+        sink.put("\\\"");
+        break;
+      case '\\':
+        sink.put("\\\\");
+        break;
+      case '\n':
+        sink.put("\\n");
+        break;
+      case '\r':
+        sink.put("\\r");
+        break;
+      case '\t':
+        sink.put("\\t");
+        break;
+      default: {
+        const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
+        sink.put(std::string_view(escape, sizeof escape));
+      }
+    }
+  }
+  put(text.substr(start));
+  sink.put('"');
+}
+
+std::string valid_utf8(std::string_view text) {
+  if (is_utf8(text)) return std::string(text);
+  StringSink sink(Charset::kLatin1, Charset::kUtf8);
+  sink.put(text);
+  return sink.bytes();
+}
+
+std::string json_string(std::string_view text, bool utf8) {
+  StringSink sink(utf8 ? Charset::kUtf8 : Charset::kLatin1, Charset::kUtf8);
+  put_json_string(text, sink);
+  return sink.bytes();
 }
 
 }  // namespace kernova::frontend

@@ -16,6 +16,7 @@
 #include "frontend/formats.h"
 #include "frontend/input_files.h"
 #include "frontend/io.h"
+#include "frontend/jsonl_command.h"
 
 namespace kernova::frontend {
 namespace {
@@ -52,7 +53,9 @@ std::string summarize_one(const SummarizeOptions& options, const std::string& in
     const std::string text = read_input(input, nullptr);
     const std::string_view texts[] = {text};
     const api::Summary summary = api::summarize(texts, options.summary);
-    write_file_whole(output, format_summary(summary, options.format), base::Naming::kProgram);
+    const std::string names[] = {input};
+    write_summary_to(summary, FormatContext{options, names, texts, std::nullopt, std::nullopt}, output,
+                     base::Naming::kProgram, nullptr);
     return options.verbose ? reading_note(input, summary, 0, options.summary.read) : std::string();
   } catch (const api::Error& error) {
     throw input_failure(input, error.what());
@@ -108,7 +111,10 @@ struct EachExtension {
   std::string_view extension;
 };
 constexpr EachExtension kEachExtensions[] = {
-    {OutputFormat::kText, ".sum"}, {OutputFormat::kJson, ".json"}, {OutputFormat::kTsv, ".tsv"}};
+    {OutputFormat::kText, ".sum"},
+    {OutputFormat::kJson, ".json"},
+    {OutputFormat::kTsv, ".tsv"},
+    {OutputFormat::kHtml, ".html"}};
 
 
 // The names named on the command line, then those of the --files-from
@@ -231,9 +237,11 @@ std::vector<std::string> run_each(const SummarizeOptions& options, const std::ve
 }
 
 void run_summarize(const SummarizeOptions& options, std::FILE* in, std::FILE* out) {
+  if (options.input == InputFormat::kJsonl) return run_jsonl_input(options, in, out);
   const std::vector<std::string> names = input_names(options, in);
   if (options.each) {
     unsigned jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+    if (options.format == OutputFormat::kJsonl) return run_each_jsonl(options, jobs, out);
     std::FILE* progress = ::isatty(STDERR_FILENO) ? stderr : nullptr;
     const std::vector<std::string> failures = run_each(options, names, jobs, progress);
     if (failures.empty()) return;
@@ -258,17 +266,13 @@ void run_summarize(const SummarizeOptions& options, std::FILE* in, std::FILE* ou
       std::fputs(reading_note(names[i], summary, i, options.summary.read).c_str(), stderr);
     }
   }
-  const std::string output = format_summary(summary, options.format);
-  if (options.output.empty()) {
-    write_output(output, out);
-    return;
-  }
   for (const std::string& name : names) {
-    if (name != "-" && base::same_file(name, options.output)) {
+    if (!options.output.empty() && name != "-" && base::same_file(name, options.output)) {
       throw Failure("kernova: " + options.output + " would overwrite an input\n");
     }
   }
-  write_file_whole(options.output, output, base::Naming::kUser);
+  write_summary_to(summary, FormatContext{options, names, views, std::nullopt, std::nullopt}, options.output,
+                   base::Naming::kUser, out);
 }
 
 }  // namespace kernova::frontend

@@ -111,7 +111,10 @@ TEST_F(KernovaSummarizeTest, SameExtractAsTheSummarizerPrograms) {
     SCOPED_TRACE(row_of(c.args));
     const std::string expected = reference(c.edition, c.program_args, c.extract);
     ASSERT_FALSE(expected.empty());
-    const RunResult result = kernova(c.args);
+    // The programs' extracts are in the inputs' encoding.
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"--output-encoding", "input"});
+    const RunResult result = kernova(args);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(escape(result.out), escape(expected));
@@ -230,16 +233,18 @@ TEST_F(KernovaSummarizeTest, Utf8CharactersComeBackByPosition) {
 
 TEST_F(KernovaSummarizeTest, Encodings) {
   // ISO 8859-1 bytes that are not valid UTF-8 are read as ISO 8859-1 and
-  // written back as they were.
   const std::string latin1 = sample("frio.txt");
-  const RunResult automatic = kernova({"--lang", "pt"}, latin1);
+  // written back as they were with --output-encoding input.
+  const RunResult automatic = kernova({"--lang", "pt", "--output-encoding", "input"}, latin1);
   EXPECT_EQ(automatic.status, 0);
-  EXPECT_EQ(automatic.out, kernova({"--lang", "pt", "--encoding", "latin1"}, latin1).out);
+  EXPECT_EQ(automatic.out,
+            kernova({"--lang", "pt", "--encoding", "latin1", "--output-encoding", "input"}, latin1).out);
   EXPECT_NE(automatic.out, to_utf8(automatic.out));  // accented letters, one byte each
-  // The UTF-8 form gives the same extract in UTF-8.
+  // By default the output is UTF-8, the same as for the UTF-8 form.
+  EXPECT_EQ(kernova({"--lang", "pt"}, latin1).out, to_utf8(automatic.out));
   EXPECT_EQ(kernova({"--lang", "pt"}, to_utf8(latin1)).out, to_utf8(automatic.out));
   // UTF-8 read as ISO 8859-1: each byte on its own.
-  const RunResult forced = kernova({"--encoding", "latin1"}, "Caf\xC3\xA9 au lait.\n");
+  const RunResult forced = kernova({"--encoding", "latin1", "--output-encoding", "input"}, "Caf\xC3\xA9 au lait.\n");
   EXPECT_EQ(forced.out, "Caf\xC3\xA9 au lait.\n");
 }
 
@@ -260,7 +265,7 @@ TEST_F(KernovaSummarizeTest, Formats) {
   EXPECT_EQ(parsed["size_text"].get<std::int64_t>() / 2, parsed["size_extract"].get<std::int64_t>());
   EXPECT_LE(parsed["extract_words"].get<std::int64_t>(), parsed["size_extract"].get<std::int64_t>());
   EXPECT_GT(parsed["threshold"].get<double>(), 0.0);
-  EXPECT_FALSE(parsed["gist_words"].empty());
+  EXPECT_FALSE(parsed["gist_stems"].empty());
 
   std::string selected_text;
   std::string all_text;
@@ -286,12 +291,13 @@ TEST_F(KernovaSummarizeTest, Formats) {
     if (score.ends_with(".0")) score.resize(score.size() - 2);
     tsv_expected += std::to_string(i) + "\t0\t" + std::to_string(s["words"].get<int>()) + "\t" + score + "\t" +
                     (s["selected"] ? "1" : "0") + "\t" + (s["gist"] ? "1" : "0") + "\t";
-    tsv_expected += replace_all(replace_all(replace_all(utf8, "\\", "\\\\"), "\t", "\\t"), "\xC3\xA9", "\xE9") + "\n";
+    tsv_expected += replace_all(replace_all(utf8, "\\", "\\\\"), "\t", "\\t") + "\n";
   }
   EXPECT_EQ(gists, 1);
   EXPECT_EQ(selected_words, parsed["extract_words"]);
-  // JSON shows ISO 8859-1 bytes as the characters of the same codes.
-  EXPECT_EQ(selected_text, to_utf8(extract.out));
+  // JSON, text and TSV show ISO 8859-1 bytes as the characters of the same
+  // codes.
+  EXPECT_EQ(selected_text, extract.out);
   EXPECT_EQ(all_text, to_utf8(split.out));
   EXPECT_NE(all_text.find("\ttab, a \"quote\" and a back\\slash in caf\xC3\xA9."), std::string::npos);
   EXPECT_EQ(escape(tsv.out), escape(tsv_expected));
@@ -301,7 +307,7 @@ TEST_F(KernovaSummarizeTest, Formats) {
   const nlohmann::json utf8_parsed = nlohmann::json::parse(utf8.out);
   EXPECT_EQ(utf8_parsed["encoding"], "utf8");
   EXPECT_EQ(utf8_parsed["sentences"][0]["text"], "A A\xC3\x87\xC3\x83O \xF0\x9F\x98\x80 terminou.");
-  EXPECT_EQ(utf8_parsed["gist_words"][0], "a\xC3\xA7\xC3\xA3");
+  EXPECT_EQ(utf8_parsed["gist_stems"][0], "a\xC3\xA7\xC3\xA3");
 
   // No sentence at all.
   const RunResult empty = kernova({"--format", "json"}, "");
@@ -345,7 +351,7 @@ TEST_F(KernovaSummarizeTest, Failures) {
       {{"--each"}, 2, "kernova: --each needs the names of the files to summarize\n" + hint},
       {{"--each", "-"}, 2, "kernova: --each cannot read standard input\n" + hint},
       {{"--each", "-o", "x", "storm.txt"}, 2, "kernova: --output and --each cannot be used together\n" + hint},
-      {{"--format", "xml"}, 2, "kernova: unknown format 'xml' (known: text, json, tsv)\n" + hint},
+      {{"--format", "xml"}, 2, "kernova: unknown format 'xml' (known: text, json, tsv, jsonl, html)\n" + hint},
       {{"--encoding", "ucs2"}, 2, "kernova: unknown encoding 'ucs2' (known: auto, latin1, utf8, utf16)\n" + hint},
       {{"--lang", "fr"}, 2, "kernova: unknown language 'fr' (known: auto, en, pt)\n" + hint},
       {{"--bogus"}, 2, "kernova: unknown option '--bogus'\n" + hint},

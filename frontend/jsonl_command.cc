@@ -1,0 +1,210 @@
+#include "frontend/jsonl_command.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "frontend/formats.h"
+#include "frontend/io.h"
+
+namespace kernova::frontend {
+namespace {
+
+// The output of a whole run: standard output, or -o (whole or not at all).
+std::unique_ptr<Sink> open_output(const SummarizeOptions& options, std::FILE* out) {
+  for (const std::string& name : options.files) {
+    if (!options.output.empty() && name != "-" && base::same_file(name, options.output)) {
+      throw Failure("kernova: " + options.output + " would overwrite an input\n");
+    }
+  }
+  if (options.output.empty()) return std::make_unique<StreamSink>(out, Charset::kUtf8, Charset::kUtf8);
+  return std::make_unique<FileSink>(options.output, base::Naming::kUser, Charset::kUtf8, Charset::kUtf8);
+}
+
+std::string display_name(const std::string& name) { return name == "-" ? "standard input" : name; }
+
+// The reason of a message "kernova: ...\n", for an error object.
+std::string reason_of(std::string message) {
+  if (message.starts_with("kernova: ")) message.erase(0, 9);
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  return message;
+}
+
+// One line that tells why an input gave no summary.
+void put_error_line(const std::string& name, std::optional<std::size_t> line,
+                    const std::optional<std::string>& id, const std::string& reason, Sink& sink) {
+  sink.put('{');
+  if (id) {
+    sink.put("\"id\":");
+    sink.put_converted(*id);
+    sink.put(',');
+  }
+  sink.put("\"inputs\":[{\"name\":");
+  put_json_string(valid_utf8(name), sink, true);
+  if (line) sink.put(",\"line\":" + std::to_string(*line));
+  sink.put("}],\"error\":");
+  put_json_string(valid_utf8(reason), sink, true);
+  sink.put("}\n");
+}
+
+// Closes a stream that is not standard input.
+struct CloseFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Summarizes the lines of `file` (named `name`) into `sink`; returns the
+// messages of the lines that failed.
+std::string run_lines(const SummarizeOptions& options, const std::string& name, std::FILE* file, Sink& sink,
+                      std::FILE* out) {
+  std::string failures;
+  char* buffer = nullptr;
+  std::size_t capacity = 0;
+  std::unique_ptr<char, decltype(&std::free)> owned(nullptr, &std::free);
+  for (std::size_t number = 1;; ++number) {
+    errno = 0;
+    const ssize_t got = ::getline(&buffer, &capacity, file);
+    owned.release();
+    owned.reset(buffer);
+    if (got < 0) {
+      if (std::ferror(file)) throw stream_failure("read", display_name(name), errno);
+      break;
+    }
+    std::string_view line(buffer, static_cast<std::size_t>(got));
+    if (line.ends_with('\n')) line.remove_suffix(1);
+
+    std::optional<std::string> id;
+    std::string reason;
+    try {
+      const nlohmann::json record = nlohmann::json::parse(line);
+      if (!record.is_object()) throw std::invalid_argument("not a JSON object");
+      if (const auto found = record.find("id"); found != record.end()) {
+        id = found->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      }
+      const auto text = record.find("text");
+      if (text == record.end() || !text->is_string()) throw std::invalid_argument("no \"text\" string");
+      const std::string& bytes = text->get_ref<const std::string&>();
+      const std::string_view texts[] = {bytes};
+      const api::Summary summary = api::summarize(texts, options.summary);
+      const std::string names[] = {name};
+      sink.set_from(summary_charset(summary));
+      write_summary(summary, OutputFormat::kJsonl, FormatContext{options, names, texts, number, id}, sink);
+    } catch (const nlohmann::json::parse_error& error) {
+      reason = "not valid JSON (byte " + std::to_string(error.byte) + ")";
+    } catch (const std::invalid_argument& error) {
+      reason = error.what();
+    } catch (const api::Error& error) {
+      reason = error.what();
+    } catch (const std::bad_alloc&) {
+      reason = "out of memory";
+    }
+    if (!reason.empty()) {
+      put_error_line(name, number, id, reason, sink);
+      failures +=
+          "kernova: " + display_name(name) + ": line " + std::to_string(number) + ": " + reason + "\n";
+    }
+    // A process at the other end of a pipe may wait for this line.
+    sink.flush();
+    if (options.output.empty() && std::fflush(out) != 0)
+      throw stream_failure("write", "standard output", errno);
+  }
+  return failures;
+}
+
+}  // namespace
+
+void run_jsonl_input(const SummarizeOptions& options, std::FILE* in, std::FILE* out) {
+  const std::vector<std::string> names =
+      options.files.empty() ? std::vector<std::string>{"-"} : options.files;
+  std::unique_ptr<Sink> sink = open_output(options, out);
+  std::string failures;
+  for (const std::string& name : names) {
+    if (name == "-") {
+      failures += run_lines(options, name, in, *sink, out);
+      continue;
+    }
+    std::unique_ptr<std::FILE, CloseFile> file(std::fopen(name.c_str(), "re"));
+    if (file == nullptr) throw stream_failure("open", name, errno);
+    failures += run_lines(options, name, file.get(), *sink, out);
+  }
+  sink->finish();
+  if (!failures.empty()) throw Failure(failures);
+}
+
+void run_each_jsonl(const SummarizeOptions& options, unsigned jobs, std::FILE* out) {
+  const std::vector<std::string>& files = options.files;
+  std::unique_ptr<Sink> sink = open_output(options, out);
+  std::vector<std::optional<std::string>> lines(files.size());
+  std::vector<std::string> errors(files.size());
+  std::mutex mutex;
+  std::size_t written = 0;
+  std::optional<Failure> write_failure;
+  std::atomic<std::size_t> next{0};
+
+  auto work = [&]() {
+    for (;;) {
+      const std::size_t i = next++;
+      if (i >= files.size()) return;
+      StringSink line(Charset::kUtf8, Charset::kUtf8);
+      try {
+        const std::string text = read_input(files[i], nullptr);
+        const std::string_view texts[] = {text};
+        const api::Summary summary = api::summarize(texts, options.summary);
+        const std::string names[] = {files[i]};
+        line.set_from(summary_charset(summary));
+        write_summary(summary, OutputFormat::kJsonl,
+                      FormatContext{options, names, texts, std::nullopt, std::nullopt}, line);
+      } catch (const Failure& failure) {
+        errors[i] = failure.what();
+      } catch (const api::Error& error) {
+        errors[i] = "kernova: " + files[i] + ": " + error.what() + "\n";
+      } catch (const std::bad_alloc&) {
+        errors[i] = "kernova: " + files[i] + ": out of memory\n";
+      }
+      if (!errors[i].empty()) {
+        StringSink error_line(Charset::kUtf8, Charset::kUtf8);
+        put_error_line(files[i], std::nullopt, std::nullopt, reason_of(errors[i]), error_line);
+        lines[i] = error_line.bytes();
+      } else {
+        lines[i] = line.bytes();
+      }
+      // Whoever finds the next line in order ready writes it out.
+      std::lock_guard lock(mutex);
+      while (written < files.size() && lines[written]) {
+        if (!write_failure) {
+          try {
+            sink->put_converted(*lines[written]);
+          } catch (const Failure& failure) {
+            write_failure = failure;
+          }
+        }
+        lines[written].reset();
+        ++written;
+      }
+    }
+  };
+  const std::size_t threads = std::min<std::size_t>(std::max(jobs, 1u), files.size());
+  {
+    std::vector<std::jthread> pool;
+    try {
+      for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      // No more threads to be had: the ones there are do the rest.
+    }
+    work();
+  }
+  if (write_failure) throw *write_failure;
+  sink->finish();
+  std::string failures;
+  for (const std::string& error : errors) failures += error;
+  if (!failures.empty()) throw Failure(failures);
+}
+
+}  // namespace kernova::frontend
