@@ -11,6 +11,8 @@ packages+=(python3-dev pybind11-dev python3-pybind11 python3-pytest python3-venv
 fuzzing=(clang libclang-rt-14-dev)
 # The benchmarks' timer and the Debian data they make their texts from.
 benchmarks=(time wamerican wbrazilian dict-gcide fortunes-br focalinux-text)
+# The browser that renders the HTML summary in the tests (skipped without it).
+browser=(chromium)
 
 missing() {
   for package in "$@"; do
@@ -18,7 +20,7 @@ missing() {
   done
 }
 needed=($(missing "${packages[@]}"))
-wanted=($(missing "${fuzzing[@]}" "${benchmarks[@]}"))
+wanted=($(missing "${fuzzing[@]}" "${benchmarks[@]}" "${browser[@]}"))
 [ ${#needed[@]} -eq 0 ] && [ ${#wanted[@]} -eq 0 ] && exit 0
 
 as_root=()
@@ -32,5 +34,5 @@ fi
 if [ ${#wanted[@]} -gt 0 ]; then
   echo "Installing: ${wanted[*]}"
   "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${wanted[@]}" >/dev/null ||
-    echo "Could not install ${wanted[*]}: the fuzz targets or benchmarks that need them will be skipped"
+    echo "Could not install ${wanted[*]}: the fuzz targets, benchmarks or browser test that need them will be skipped"
 fi

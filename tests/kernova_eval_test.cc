@@ -15,15 +15,10 @@ namespace {
 
 using kernova::testing::program;
 using kernova::testing::run;
+using kernova::testing::row_of;
 using kernova::testing::RunResult;
 using kernova::testing::TempDir;
 using kernova::testing::write_file;
-
-std::string row_of(const std::vector<std::string>& args) {
-  std::string row;
-  for (const std::string& arg : args) row += "[" + arg + "]";
-  return row;
-}
 
 TEST(KernovaEvalCommandLineTest, Table) {
   struct Case {

@@ -16,31 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string to_utf8(const std::string& latin1) {
-  std::string out;
-  for (char c : latin1) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      out += c;
-    } else {
-      out += static_cast<char>(0xC0 | (byte >> 6));
-      out += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  return out;
-}
-
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
     text.replace(at, from.size(), to);
   }
   return text;
-}
-
-std::string row_of(const std::vector<std::string>& args) {
-  std::string row;
-  for (const std::string& arg : args) row += "[" + arg + "]";
-  return row;
 }
 
 class KernovaSummarizeTest : public ::testing::Test {

@@ -126,6 +126,26 @@ RunResult run(const std::filesystem::path& program_path, const std::vector<std::
   return result;
 }
 
+std::string row_of(const std::vector<std::string>& args) {
+  std::string row;
+  for (const std::string& arg : args) row += "[" + arg + "]";
+  return row;
+}
+
+std::string to_utf8(const std::string& latin1) {
+  std::string out;
+  for (char c : latin1) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      out += c;
+    } else {
+      out += static_cast<char>(0xC0 | (byte >> 6));
+      out += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return out;
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "kernova-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

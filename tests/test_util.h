@@ -60,6 +60,12 @@ std::string stem_each_word(std::string_view line, bool (*letter)(char),
 // Every file under `folder`, as relative paths; folders end with '/'.
 std::set<std::string> files_in(const std::filesystem::path& folder);
 
+// An argument list as one line, each argument in brackets, for traces.
+std::string row_of(const std::vector<std::string>& args);
+
+// ISO 8859-1 bytes as UTF-8.
+std::string to_utf8(const std::string& latin1);
+
 // The two usage texts that the summarizer programs print.
 extern const std::string kSummarizerUsage;
 

@@ -1,0 +1,363 @@
+// The outputs of `kernova summarize` run for real: the output encoding,
+// JSON field by field, JSON Lines out (--format jsonl, with --each) and in
+// (--input jsonl), and the HTML page's escaping.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/test_util.h"
+
+namespace kernova::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// Every line of `text` parsed as JSON.
+std::vector<json> json_lines(const std::string& text) {
+  std::vector<json> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    EXPECT_NE(end, std::string::npos) << "the last line has no line end";
+    lines.push_back(json::parse(text.substr(start, end - start)));
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+// How many times `needle` occurs in `text`.
+std::size_t count(const std::string& text, const std::string& needle) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+  return n;
+}
+
+constexpr std::string_view kLatin1Text =
+    "Caf\xE9 com leite. O caf\xE9 \xE9 bom. Leite com a\xE7\xFA"
+    "car.\n";
+constexpr std::string_view kUtf8Text =
+    "Caf\xC3\xA9 com leite. O caf\xC3\xA9 \xC3\xA9 bom. Leite com a\xC3\xA7\xC3\xBA"
+    "car.\n";
+
+class KernovaFormatsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write_file(dir_ / "storm.txt", sample("storm.txt"));
+    write_file(dir_ / "ferry.txt", sample("ferry.txt"));
+    write_file(dir_ / "frio.txt", sample("frio.txt"));
+    write_file(dir_ / "latin1.txt", std::string(kLatin1Text));
+    write_file(dir_ / "utf8.txt", std::string(kUtf8Text));
+  }
+  RunResult kernova(std::vector<std::string> args, const std::string& input = "") {
+    args.insert(args.begin(), "summarize");
+    return run(program("kernova"), args, dir_.path(), input);
+  }
+  TempDir dir_;
+};
+
+// Text and TSV are UTF-8 unless --output-encoding input; JSON is UTF-8
+// whatever is asked.
+TEST_F(KernovaFormatsTest, OutputEncoding) {
+  const std::string latin1_lines =
+      "Caf\xE9 com leite.\nO caf\xE9 \xE9 bom.\nLeite com a\xE7\xFA"
+      "car.\n";
+  const std::string utf8_lines =
+      "Caf\xC3\xA9 com leite.\nO caf\xC3\xA9 \xC3\xA9 bom.\nLeite com a\xC3\xA7\xC3\xBA"
+      "car.\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"latin1.txt"}, utf8_lines},
+      {{"--output-encoding", "utf8", "latin1.txt"}, utf8_lines},
+      {{"--output-encoding", "input", "latin1.txt"}, latin1_lines},
+      {{"--output-encoding", "input", "--encoding", "latin1", "latin1.txt"}, latin1_lines},
+      {{"utf8.txt"}, utf8_lines},
+      {{"--output-encoding", "input", "utf8.txt"}, utf8_lines},
+      // Read as ISO 8859-1, a UTF-8 text's bytes are characters of their own.
+      {{"--encoding", "latin1", "utf8.txt"},
+       "Caf\xC3\x83\xC2\xA9 com leite.\nO caf\xC3\x83\xC2\xA9 \xC3\x83\xC2\xA9 bom.\n"
+       "Leite com a\xC3\x83\xC2\xA7\xC3\x83\xC2\xBA"
+       "car.\n"},
+      // Mixed inputs: the summary is UTF-8, so is its output.
+      {{"--output-encoding", "input", "latin1.txt", "utf8.txt"}, utf8_lines + utf8_lines},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    // Without a size the centroid method keeps every sentence.
+    args.insert(args.begin(), {"--lang", "pt", "--method", "centroid"});
+    SCOPED_TRACE(row_of(args));
+    const RunResult result = kernova(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(escape(result.out), escape(c.out));
+  }
+  // TSV: the same bytes converted, the header and numbers too.
+  const RunResult tsv_input = kernova({"--format", "tsv", "--output-encoding", "input", "latin1.txt"});
+  EXPECT_NE(tsv_input.out.find("\tCaf\xE9 com leite.\n"), std::string::npos) << escape(tsv_input.out);
+  EXPECT_EQ(escape(kernova({"--format", "tsv", "latin1.txt"}).out), escape(to_utf8(tsv_input.out)));
+  for (const char* encoding : {"utf8", "input"}) {
+    SCOPED_TRACE(encoding);
+    const RunResult result =
+        kernova({"--lang", "pt", "--format", "json", "--output-encoding", encoding, "latin1.txt"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const json parsed = json::parse(result.out);
+    EXPECT_EQ(parsed["encoding"], "latin1");
+    EXPECT_EQ(parsed["sentences"][0]["text"], "Caf\xC3\xA9 com leite.");
+  }
+}
+
+// Every key of the JSON object, with the options of the run.
+TEST_F(KernovaFormatsTest, JsonFields) {
+  const RunResult version = run(program("kernova"), {"--version"}, dir_.path());
+  ASSERT_EQ(version.status, 0);
+  const std::string number = version.out.substr(8, version.out.size() - 9);  // "kernova X\n"
+
+  const RunResult result = kernova({"--format", "json", "--keep", "0.25", "--query", "sea wall", "--average",
+                                    "storm.txt", "-", "ferry.txt"},
+                                   "A third text. It is short.\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  const json parsed = json::parse(result.out);
+  std::set<std::string> keys;
+  for (const auto& [key, value] : parsed.items()) keys.insert(key);
+  EXPECT_EQ(keys, (std::set<std::string>{"version", "method", "language", "options", "inputs", "encoding",
+                                         "threshold", "size_text", "size_extract", "extract_words",
+                                         "gist_stems", "sentences"}));
+  EXPECT_EQ(parsed["version"], number);
+  EXPECT_EQ(parsed["method"], "classic");
+  EXPECT_EQ(parsed["language"], "en");
+  const json& options = parsed["options"];
+  EXPECT_TRUE(options["rate"].is_null());
+  EXPECT_EQ(options["keep"], 0.25);
+  EXPECT_TRUE(options["words"].is_null());
+  EXPECT_EQ(options["query"], "sea wall");
+  EXPECT_EQ(options["condense"], false);
+  EXPECT_EQ(options["average"], true);
+  EXPECT_EQ(options["encoding"], "auto");
+  EXPECT_EQ(options["output_encoding"], "utf8");
+  ASSERT_EQ(parsed["inputs"].size(), 3u);
+  EXPECT_EQ(parsed["inputs"][0]["name"], "storm.txt");
+  EXPECT_EQ(parsed["inputs"][1]["name"], "-");
+  EXPECT_EQ(parsed["inputs"][2]["name"], "ferry.txt");
+  EXPECT_EQ(parsed["size_extract"], parsed["size_text"].get<std::int64_t>() / 4);
+  EXPECT_FALSE(parsed["gist_stems"].empty());
+
+  // Each sentence refers to its input by index, in order; the texts of
+  // one input are its sentences.
+  std::size_t last_input = 0;
+  std::string second_input;
+  for (const json& sentence : parsed["sentences"]) {
+    const std::size_t input = sentence["input"];
+    EXPECT_GE(input, last_input);
+    last_input = input;
+    if (input == 1) second_input += sentence["text"].get<std::string>() + "|";
+  }
+  EXPECT_EQ(second_input, "A third text.|It is short.|");
+
+  // The method as it was run, and the other lengths.
+  const RunResult centroid = kernova({"--format", "json", "--method", "best", "--words", "40", "storm.txt"});
+  const json best = json::parse(centroid.out);
+  EXPECT_EQ(best["method"], "centroid");
+  EXPECT_EQ(best["options"]["words"], 40);
+  EXPECT_TRUE(best["options"]["query"].is_null());
+  const RunResult rate =
+      kernova({"--format", "json", "--rate", "0.75", "--condense", "--lang", "pt", "frio.txt"});
+  const json portuguese = json::parse(rate.out);
+  EXPECT_EQ(portuguese["language"], "pt");
+  EXPECT_EQ(portuguese["options"]["rate"], 0.75);
+  EXPECT_EQ(portuguese["options"]["condense"], true);
+}
+
+// A file name that is not UTF-8 still gives valid JSON, and the texts of
+// hostile bytes are escaped.
+TEST_F(KernovaFormatsTest, JsonEscaping) {
+  const std::string name = "r\xE9sum\xE9 \"1\".txt";
+  write_file(dir_ / name, "Tab\there, \"quoted\" and back\\slash. Bell \x07 rings. Cats chase mice.\n");
+  for (const char* format : {"json", "jsonl"}) {
+    SCOPED_TRACE(format);
+    const RunResult result = kernova({"--format", format, name});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const json parsed = json::parse(result.out);
+    EXPECT_EQ(parsed["inputs"][0]["name"], "r\xC3\xA9sum\xC3\xA9 \"1\".txt");
+    EXPECT_EQ(parsed["sentences"][0]["text"], "Tab\there, \"quoted\" and back\\slash.");
+    EXPECT_EQ(parsed["sentences"][1]["text"], "Bell \x07 rings.");
+  }
+}
+
+// jsonl is the json object on one line; with --each one line per input,
+// in the order of the inputs whatever the jobs, a failed input on its own
+// line and in the status.
+TEST_F(KernovaFormatsTest, JsonLinesOut) {
+  const RunResult pretty = kernova({"--format", "json", "--rate", "0.5", "storm.txt"});
+  const RunResult line = kernova({"--format", "jsonl", "--rate", "0.5", "storm.txt"});
+  ASSERT_EQ(line.status, 0) << line.err;
+  EXPECT_EQ(count(line.out, "\n"), 1u);
+  EXPECT_TRUE(line.out.ends_with("}\n"));
+  EXPECT_EQ(json::parse(line.out), json::parse(pretty.out));
+
+  std::vector<std::string> files;
+  const std::string texts[] = {sample("storm.txt"), sample("ferry.txt"), std::string(kUtf8Text)};
+  for (int i = 0; i < 9; ++i) {
+    files.push_back("text" + std::to_string(i) + ".txt");
+    write_file(dir_ / files.back(), texts[i % 3] + "Copy " + std::to_string(i) + " ends here.\n");
+  }
+  files.insert(files.begin() + 4, "missing.txt");
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(jobs);
+    std::vector<std::string> args = {"--each",  "--jobs", jobs, "--format", "jsonl",
+                                     "--words", "30",     "-o", "all.jsonl"};
+    args.insert(args.end(), files.begin(), files.end());
+    const RunResult result = kernova(args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "kernova: can not open missing.txt: No such file or directory\n");
+    const std::vector<json> lines = json_lines(read_file(dir_ / "all.jsonl"));
+    ASSERT_EQ(lines.size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      SCOPED_TRACE(files[i]);
+      EXPECT_EQ(lines[i]["inputs"][0]["name"], files[i]);
+      if (files[i] == "missing.txt") {
+        EXPECT_EQ(lines[i]["error"], "can not open missing.txt: No such file or directory");
+        EXPECT_FALSE(lines[i].contains("sentences"));
+      } else {
+        EXPECT_EQ(lines[i], json::parse(kernova({"--format", "jsonl", "--words", "30", files[i]}).out));
+      }
+    }
+  }
+  // To standard output, all well.
+  std::vector<std::string> args = {"--each", "--format", "jsonl"};
+  args.insert(args.end(), files.begin() + 5, files.end());
+  const RunResult result = kernova(args);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(json_lines(result.out).size(), 5u);
+}
+
+// --input jsonl: every line summarized on its own, its id echoed, a bad
+// line answered on its own line and named on standard error.
+TEST_F(KernovaFormatsTest, JsonLinesIn) {
+  const std::string storm = sample("storm.txt");
+  const std::string input = json{{"id", 17}, {"text", storm}}.dump() + "\n" +
+                            json{{"text", std::string(kUtf8Text)}, {"id", {{"doc", "a\xC3\xA9"}}}}.dump() +
+                            "\n" + "not json\n" + "[1, 2]\n" + "{\"id\": \"no text\"}\n" + "{\"text\": 5}\n" +
+                            "\n" + json{{"text", "One sentence only."}}.dump() + "\r\n";
+  const RunResult result = kernova({"--input", "jsonl", "--rate", "0.5"}, input);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "kernova: standard input: line 3: not valid JSON (byte 2)\n"
+            "kernova: standard input: line 4: not a JSON object\n"
+            "kernova: standard input: line 5: no \"text\" string\n"
+            "kernova: standard input: line 6: no \"text\" string\n"
+            "kernova: standard input: line 7: not valid JSON (byte 1)\n");
+  const std::vector<json> lines = json_lines(result.out);
+  ASSERT_EQ(lines.size(), 8u);
+  write_file(dir_ / "storm-copy.txt", storm);
+  json alone = json::parse(kernova({"--format", "json", "--rate", "0.5", "storm-copy.txt"}).out);
+  EXPECT_EQ(lines[0]["id"], 17);
+  EXPECT_EQ(lines[0]["inputs"], json::parse(R"([{"name": "-", "line": 1}])"));
+  EXPECT_EQ(lines[0]["sentences"], alone["sentences"]);
+  EXPECT_EQ(lines[0]["size_extract"], alone["size_extract"]);
+  EXPECT_EQ(lines[1]["id"], json::parse("{\"doc\": \"a\xC3\xA9\"}"));
+  EXPECT_EQ(lines[1]["encoding"], "utf8");
+  EXPECT_EQ(lines[1]["sentences"][0]["text"], "Caf\xC3\xA9 com leite.");
+  EXPECT_EQ(lines[2],
+            json::parse(R"j({"inputs": [{"name": "-", "line": 3}], "error": "not valid JSON (byte 2)"})j"));
+  EXPECT_FALSE(lines[3].contains("id"));
+  EXPECT_EQ(lines[4]["id"], "no text");
+  EXPECT_EQ(lines[4]["error"], "no \"text\" string");
+  EXPECT_EQ(lines[7]["sentences"][0]["text"], "One sentence only.");
+  EXPECT_FALSE(lines[7].contains("error"));
+
+  // Files in order, each line numbered in its file; -o gets every line.
+  write_file(dir_ / "a.jsonl", json{{"id", "a1"}, {"text", "Cats chase mice."}}.dump() + "\n");
+  write_file(dir_ / "b.jsonl", json{{"id", "b1"}, {"text", "Dogs chase cats."}}.dump() + "\n" +
+                                   json{{"id", "b2"}, {"text", "Mice run."}}.dump());
+  const RunResult files = kernova({"--input", "jsonl", "-o", "out.jsonl", "a.jsonl", "b.jsonl"});
+  EXPECT_EQ(files.status, 0) << files.err;
+  const std::vector<json> out = json_lines(read_file(dir_ / "out.jsonl"));
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0]["id"], "a1");
+  EXPECT_EQ(out[2]["id"], "b2");
+  EXPECT_EQ(out[2]["inputs"], json::parse(R"([{"name": "b.jsonl", "line": 2}])"));
+  EXPECT_EQ(out[2]["sentences"][0]["text"], "Mice run.");
+}
+
+// The page escapes what the text holds, and needs nothing from elsewhere.
+TEST_F(KernovaFormatsTest, HtmlEscaping) {
+  const std::string hostile =
+      "The <script>alert('x')</script> tag & friends met. Cats said \"hi\" & left. "
+      "Quotes ' and \" and <b>bold</b> and </p></section> stay text. Bell \x07 rings.\n";
+  write_file(dir_ / "hostile <b>.txt", hostile);
+  const RunResult page =
+      kernova({"--format", "html", "--rate", "0.5", "--query", "<i>cats</i>", "hostile <b>.txt"});
+  ASSERT_EQ(page.status, 0) << page.err;
+  const std::string& html = page.out;
+  EXPECT_TRUE(html.starts_with("<!DOCTYPE html>\n")) << html;
+  EXPECT_EQ(count(html, "<script"), 0u);
+  EXPECT_EQ(count(html, "<b>"), 0u);
+  EXPECT_EQ(count(html, "<i>"), 0u);
+  EXPECT_EQ(count(html, "\x07"), 0u);
+  EXPECT_NE(html.find("The &lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; tag &amp; friends met."),
+            std::string::npos);
+  EXPECT_NE(html.find("Quotes &#39; and &quot; and &lt;b&gt;bold&lt;/b&gt; and &lt;/p&gt;&lt;/section&gt;"),
+            std::string::npos);
+  EXPECT_NE(html.find("<title>Summary of hostile &lt;b&gt;.txt</title>"), std::string::npos);
+  EXPECT_NE(html.find("&lt;i&gt;cats&lt;/i&gt;"), std::string::npos);
+  EXPECT_NE(html.find("Bell &#xFFFD; rings."), std::string::npos);
+  // Self-contained: no link, source or address of anything outside.
+  for (const char* outside : {"src=", "href=", "http:", "https:", "@import", "url("}) {
+    EXPECT_EQ(count(html, outside), 0u) << outside;
+  }
+
+  // As many highlighted sentences as the extract holds, one gist.
+  const json parsed = json::parse(kernova({"--format", "json", "--rate", "0.5", "hostile <b>.txt"}).out);
+  std::size_t selected = 0;
+  for (const json& sentence : parsed["sentences"]) selected += sentence["selected"] ? 1 : 0;
+  EXPECT_EQ(count(html, "class=\"sentence selected"), selected);
+  EXPECT_EQ(count(html, "data-index="), parsed["sentences"].size());
+  EXPECT_EQ(count(html, "id=\"gist\""), 1u);
+  EXPECT_EQ(count(html, "class=\"gist-mark\""), 2u);  // the mark and the legend's
+}
+
+TEST_F(KernovaFormatsTest, BadCommandLines) {
+  const std::string hint = "Run 'kernova summarize --help' for usage.\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--output-encoding", "latin1"},
+       "kernova: unknown output encoding 'latin1' (known: utf8, input)\n" + hint},
+      {{"--input", "csv"}, "kernova: unknown input format 'csv' (known: text, jsonl)\n" + hint},
+      {{"--input", "jsonl", "--format", "json"}, "kernova: --input jsonl writes --format jsonl\n" + hint},
+      {{"--input", "jsonl", "--each", "a.jsonl"}, "kernova: --input jsonl excludes --each\n" + hint},
+      {{"--each", "--format", "jsonl", "--output-dir", "out", "storm.txt"},
+       "kernova: --each --format jsonl writes one stream: --output-dir does not apply\n" + hint},
+      {{"--each", "--format", "json", "-o", "all.json", "storm.txt"},
+       "kernova: --output excludes --each\n" + hint},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(row_of(c.args));
+    const RunResult result = kernova(c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+  }
+  // Written to a full device, every format fails with status 1.
+  for (const char* format : {"text", "tsv", "json", "jsonl", "html"}) {
+    SCOPED_TRACE(format);
+    const RunResult result = kernova({"--format", format, "-o", "/dev/full", "storm.txt"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "kernova: can not write /dev/full: No space left on device\n");
+  }
+  // An output that is an input is refused before anything is written.
+  const RunResult jsonl = kernova({"--each", "--format", "jsonl", "-o", "storm.txt", "storm.txt"});
+  EXPECT_EQ(jsonl.status, 1);
+  EXPECT_EQ(jsonl.err, "kernova: storm.txt would overwrite an input\n");
+  EXPECT_EQ(read_file(dir_ / "storm.txt"), sample("storm.txt"));
+}
+
+}  // namespace
+}  // namespace kernova::testing
