@@ -8,12 +8,11 @@
 #include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "frontend/formats.h"
 #include "frontend/io.h"
+#include "frontend/parallel.h"
 
 namespace kernova::frontend {
 namespace {
@@ -191,15 +190,7 @@ void run_each_jsonl(const SummarizeOptions& options, unsigned jobs, std::FILE* o
     }
   };
   const std::size_t threads = std::min<std::size_t>(std::max(jobs, 1u), files.size());
-  {
-    std::vector<std::jthread> pool;
-    try {
-      for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-    } catch (const std::system_error&) {
-      // No more threads to be had: the ones there are do the rest.
-    }
-    work();
-  }
+  run_in_threads(threads, work);
   if (write_failure) throw *write_failure;
   sink->finish();
   std::string failures;

@@ -17,6 +17,7 @@
 #include "frontend/input_files.h"
 #include "frontend/io.h"
 #include "frontend/jsonl_command.h"
+#include "frontend/parallel.h"
 
 namespace kernova::frontend {
 namespace {
@@ -217,14 +218,7 @@ std::vector<std::string> run_each(const SummarizeOptions& options, const std::ve
     }
   };
   const std::size_t threads = std::min<std::size_t>(std::max(jobs, 1u), files.size());
-  std::vector<std::jthread> pool;
-  try {
-    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-  } catch (const std::system_error&) {
-    // No more threads to be had: the ones there are do the rest.
-  }
-  work();
-  pool.clear();  // joins
+  run_in_threads(threads, work);
   if (options.verbose) {
     for (const std::string& note : notes) std::fputs(note.c_str(), stderr);
   }
