@@ -120,7 +120,7 @@ class JsonWriter {
 void write_options(const SummarizeOptions& options, JsonWriter& json) {
   const api::SummaryOptions& summary = options.summary;
   json.open('{', false);
-  const char* const kLengths[] = {"rate", "keep", "words"};
+  const char* const kLengths[] = {"rate", "keep", "words", "sentences"};
   for (std::size_t i = 0; i < std::size(kLengths); ++i) {
     json.key(kLengths[i]);
     if (summary.length.index() != i) {
@@ -133,6 +133,8 @@ void write_options(const SummarizeOptions& options, JsonWriter& json) {
           true));
     } else if (const auto* words = std::get_if<api::MaxWords>(&summary.length)) {
       json.number(words->words);
+    } else if (const auto* sentences = std::get_if<api::MaxSentences>(&summary.length)) {
+      json.number(sentences->sentences);
     }
   }
   json.key("query");
@@ -147,6 +149,8 @@ void write_options(const SummarizeOptions& options, JsonWriter& json) {
   json.boolean(summary.average);
   json.key("language");
   json.string(language_code(summary.read.language));
+  json.key("wrap");
+  json.string(wrap_name(summary.read.unwrap ? api::Wrap::kParagraphs : summary.read.wrap));
   json.key("encoding");
   json.string(encoding_name(summary.read.encoding));
   json.key("output_encoding");
@@ -166,7 +170,7 @@ void write_json(const api::Summary& summary, const FormatContext& context, bool 
   json.key("method");
   json.string(method_name(context.options.summary.method));
   json.key("language");
-  json.string(language_code(context.options.summary.read.language));
+  json.string(language_code(summary.language));
   json.key("options");
   write_options(context.options, json);
   json.key("inputs");
@@ -179,6 +183,15 @@ void write_json(const api::Summary& summary, const FormatContext& context, bool 
     if (context.line) {
       json.key("line");
       json.size(*context.line);
+    }
+    if (i < summary.inputs.size()) {
+      const api::InputInfo& input = summary.inputs[i];
+      json.key("encoding");
+      json.string(encoding_name(input.encoding));
+      json.key("wrap");
+      json.string(wrap_name(input.wrap));
+      json.key("bom");
+      json.boolean(input.byte_order_mark);
     }
     json.close('}');
   }
@@ -210,6 +223,10 @@ void write_json(const api::Summary& summary, const FormatContext& context, bool 
     json.size(i);
     json.key("input");
     json.size(s.input);
+    json.key("offset");
+    json.size(s.offset);
+    json.key("length");
+    json.size(s.length);
     json.key("words");
     json.number(s.words);
     json.key("score");
@@ -248,8 +265,22 @@ std::string_view encoding_name(api::Encoding encoding) {
       return "latin1";
     case api::Encoding::kUtf8:
       return "utf8";
+    case api::Encoding::kUtf16:
+      return "utf16";
   }
   return "auto";
+}
+
+std::string_view wrap_name(api::Wrap wrap) {
+  switch (wrap) {
+    case api::Wrap::kLines:
+      return "lines";
+    case api::Wrap::kParagraphs:
+      return "paragraphs";
+    case api::Wrap::kAuto:
+      return "auto";
+  }
+  return "lines";
 }
 
 std::string float_text(float value, bool json) {
@@ -275,7 +306,19 @@ Charset output_charset(const api::Summary& summary, const FormatContext& context
   const OutputFormat format = context.options.format;
   const bool plain = format == OutputFormat::kText || format == OutputFormat::kTsv;
   if (!plain || context.options.output_encoding == OutputEncoding::kUtf8) return Charset::kUtf8;
-  return summary_charset(summary);
+  if (summary.encoding != api::Encoding::kUtf8) return Charset::kLatin1;
+  // UTF-16 when every input was, in one byte order (its byte-order mark's).
+  std::optional<Charset> utf16;
+  for (std::size_t i = 0; i < summary.inputs.size(); ++i) {
+    if (summary.inputs[i].encoding != api::Encoding::kUtf16 || i >= context.texts.size() ||
+        context.texts[i].size() < 2) {
+      return Charset::kUtf8;
+    }
+    const Charset order = context.texts[i][0] == '\xFF' ? Charset::kUtf16Le : Charset::kUtf16Be;
+    if (utf16 && *utf16 != order) return Charset::kUtf8;
+    utf16 = order;
+  }
+  return utf16.value_or(Charset::kUtf8);
 }
 
 void write_summary(const api::Summary& summary, OutputFormat format, const FormatContext& context,

@@ -84,10 +84,11 @@ std::string valid_utf8(std::string_view text);
 std::string float_text(float value, bool json);
 
 // The names the command line gives a method, a language (for kAutomatic:
-// "auto") and an encoding.
+// "auto"), an encoding and a wrap.
 std::string_view method_name(api::Method method);
 std::string_view language_code(api::Language language);
 std::string_view encoding_name(api::Encoding encoding);
+std::string_view wrap_name(api::Wrap wrap);
 
 // The number of words in the extract.
 std::int64_t extract_words(const api::Summary& summary);

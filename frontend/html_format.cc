@@ -70,7 +70,7 @@ void write_header(const api::Summary& summary, const FormatContext& context, Sin
     names += name == "-" ? std::string("standard input") : valid_utf8(name);
   }
   sink.put("<!DOCTYPE html>\n<html lang=\"");
-  sink.put(language_code(options.read.language));
+  sink.put(language_code(summary.language));
   sink.put(
       "\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -84,12 +84,16 @@ void write_header(const api::Summary& summary, const FormatContext& context, Sin
   put_html(names, sink, true);
   sink.put("</h1>\n<dl>\n");
   put_fact("Method", method_name(options.method), sink);
-  put_fact("Language", language_code(options.read.language), sink);
+  std::string language(language_code(summary.language));
+  if (options.read.language == api::Language::kAutomatic) language += " (found in the text)";
+  put_fact("Language", language, sink);
   std::string flags = length_text(options.length);
   if (options.condense) flags += ", condensed";
   if (options.average) flags += ", average scores";
   flags += ", encoding ";
   flags += encoding_name(options.read.encoding);
+  flags += ", wrap ";
+  flags += wrap_name(options.read.unwrap ? api::Wrap::kParagraphs : options.read.wrap);
   put_fact("Options", flags, sink);
   if (options.query) put_fact("Query", valid_utf8(*options.query), sink);
   std::size_t selected = 0;
@@ -103,6 +107,25 @@ void write_header(const api::Summary& summary, const FormatContext& context, Sin
       "</dl>\n<p class=\"legend\">Every sentence is shaded by its score; "
       "<mark class=\"sentence\">the extract</mark> is underlined and "
       "<span class=\"gist-mark\">&#9733;</span>marks the gist sentence.</p>\n</header>\n<main>\n");
+}
+
+// What separates two sentences of one text on the page, from the bytes
+// between their sources: a new paragraph for a blank line; a line break
+// for a line end that the text kept (under white-space: pre-wrap); else a
+// blank. Bytes NUL (UTF-16's other half), blank and CR count as blank.
+std::string_view separator(std::string_view gap, api::Wrap wrap) {
+  bool line_end = false;
+  bool blank_since = false;
+  for (char c : gap) {
+    if (c == '\n') {
+      if (line_end && blank_since) return "</p>\n<p>";
+      line_end = true;
+      blank_since = true;
+    } else if (c != ' ' && c != '\t' && c != '\r' && c != '\0') {
+      blank_since = false;
+    }
+  }
+  return line_end && wrap == api::Wrap::kLines ? "\n" : " ";
 }
 
 }  // namespace
@@ -157,6 +180,7 @@ void write_html(const api::Summary& summary, const FormatContext& context, Sink&
     if (std::isfinite(sentence.score)) best = std::max(best, sentence.score);
   }
   std::size_t input = 0;
+  std::size_t previous_end = 0;
   bool open = false;
   const auto open_input = [&](std::size_t index) {
     if (open) sink.put("</p>\n</section>\n");
@@ -171,9 +195,14 @@ void write_html(const api::Summary& summary, const FormatContext& context, Sink&
     if (!open || s.input != input) {
       input = s.input;
       open_input(input);
+    } else if (input < context.texts.size() && previous_end <= s.offset &&
+               s.offset <= context.texts[input].size()) {
+      const api::Wrap wrap = input < summary.inputs.size() ? summary.inputs[input].wrap : api::Wrap::kLines;
+      sink.put(separator(context.texts[input].substr(previous_end, s.offset - previous_end), wrap));
     } else {
       sink.put(' ');
     }
+    previous_end = s.offset + s.length;
     if (s.gist) sink.put("<span class=\"gist-mark\" title=\"gist sentence\">&#9733;</span>");
     const std::string score = float_text(s.score, false);
     sink.put(s.selected ? "<mark" : "<span");

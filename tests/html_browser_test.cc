@@ -105,6 +105,13 @@ TEST(HtmlBrowserTest, PageShowsTheTextAndTheExtract) {
   }
   EXPECT_EQ(index, sentences.size());
   EXPECT_EQ(gists, 1);
+  // The text's two paragraphs, two on the page.
+  const std::size_t section = dom.find("<section");
+  ASSERT_NE(section, std::string::npos);
+  std::size_t paragraphs = 0;
+  for (std::size_t at = dom.find("<p>", section); at != std::string::npos; at = dom.find("<p>", at + 1))
+    ++paragraphs;
+  EXPECT_EQ(paragraphs, 2u);
 }
 
 }  // namespace

@@ -17,6 +17,33 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+// UTF-8 text as UTF-16 in one byte order, each character's code units
+// (a pair of surrogates above U+FFFF).
+std::string to_utf16(const std::string& utf8, bool little_endian) {
+  std::string out;
+  const auto unit = [&](unsigned value) {
+    const char high = static_cast<char>(value >> 8);
+    const char low = static_cast<char>(value & 0xFF);
+    out += little_endian ? low : high;
+    out += little_endian ? high : low;
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    unsigned code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k)
+      code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += length;
+    if (code < 0x10000) {
+      unit(code);
+    } else {
+      unit(0xD800 + ((code - 0x10000) >> 10));
+      unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
 // Every line of `text` parsed as JSON.
 std::vector<json> json_lines(const std::string& text) {
   std::vector<json> lines;
@@ -134,6 +161,8 @@ TEST_F(KernovaFormatsTest, JsonFields) {
   EXPECT_TRUE(options["rate"].is_null());
   EXPECT_EQ(options["keep"], 0.25);
   EXPECT_TRUE(options["words"].is_null());
+  EXPECT_TRUE(options["sentences"].is_null());
+  EXPECT_EQ(options["wrap"], "lines");
   EXPECT_EQ(options["query"], "sea wall");
   EXPECT_EQ(options["condense"], false);
   EXPECT_EQ(options["average"], true);
@@ -143,6 +172,12 @@ TEST_F(KernovaFormatsTest, JsonFields) {
   EXPECT_EQ(parsed["inputs"][0]["name"], "storm.txt");
   EXPECT_EQ(parsed["inputs"][1]["name"], "-");
   EXPECT_EQ(parsed["inputs"][2]["name"], "ferry.txt");
+  EXPECT_EQ(parsed["inputs"][1],
+            json::parse(R"({"name": "-", "encoding": "latin1", "wrap": "lines", "bom": false})"));
+  std::set<std::string> sentence_keys;
+  for (const auto& [key, value] : parsed["sentences"][0].items()) sentence_keys.insert(key);
+  EXPECT_EQ(sentence_keys, (std::set<std::string>{"index", "input", "offset", "length", "words", "score",
+                                                  "selected", "gist", "text"}));
   EXPECT_EQ(parsed["size_extract"], parsed["size_text"].get<std::int64_t>() / 4);
   EXPECT_FALSE(parsed["gist_stems"].empty());
 
@@ -257,7 +292,8 @@ TEST_F(KernovaFormatsTest, JsonLinesIn) {
   write_file(dir_ / "storm-copy.txt", storm);
   json alone = json::parse(kernova({"--format", "json", "--rate", "0.5", "storm-copy.txt"}).out);
   EXPECT_EQ(lines[0]["id"], 17);
-  EXPECT_EQ(lines[0]["inputs"], json::parse(R"([{"name": "-", "line": 1}])"));
+  EXPECT_EQ(lines[0]["inputs"][0]["name"], "-");
+  EXPECT_EQ(lines[0]["inputs"][0]["line"], 1);
   EXPECT_EQ(lines[0]["sentences"], alone["sentences"]);
   EXPECT_EQ(lines[0]["size_extract"], alone["size_extract"]);
   EXPECT_EQ(lines[1]["id"], json::parse("{\"doc\": \"a\xC3\xA9\"}"));
@@ -281,8 +317,136 @@ TEST_F(KernovaFormatsTest, JsonLinesIn) {
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[0]["id"], "a1");
   EXPECT_EQ(out[2]["id"], "b2");
-  EXPECT_EQ(out[2]["inputs"], json::parse(R"([{"name": "b.jsonl", "line": 2}])"));
+  EXPECT_EQ(out[2]["inputs"][0]["name"], "b.jsonl");
+  EXPECT_EQ(out[2]["inputs"][0]["line"], 2);
   EXPECT_EQ(out[2]["sentences"][0]["text"], "Mice run.");
+}
+
+// Each sentence's offset and length in its input as read: slicing the
+// file gives the sentence's source, whatever the encoding, byte-order
+// mark, line ends or unwrapping; the inputs say how each was read.
+TEST_F(KernovaFormatsTest, OffsetsSliceTheInput) {
+  const std::string quotes =
+      "The mayor said \xE2\x80\x9CWe rebuild.\xE2\x80\x9D Then she left. S\xC3\xA3o Jorge stayed dry! "
+      "Rain \xF0\x9F\x8C\xA7 fell.\r\nBoats waited.\r\n\r\nThe end came.\r\n";
+  const std::string wrapped =
+      "The storm hit the harbour\ntown at noon. The harbour\nwall broke.\n\n"
+      "Boats in the harbour\nsank in the storm.\n";
+  write_file(dir_ / "bom.txt", "\xEF\xBB\xBF" + quotes);
+  write_file(dir_ / "le.txt", "\xFF\xFE" + to_utf16(quotes, true));
+  write_file(dir_ / "be.txt", "\xFE\xFF" + to_utf16(quotes, false));
+  write_file(dir_ / "wrapped.txt", wrapped);
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> files;
+    std::string encoding;  // of the files, as the inputs report it
+    bool bom;
+    std::string wrap;
+  } cases[] = {
+      {{}, {"storm.txt"}, "latin1", false, "lines"},
+      {{"--lang", "pt"}, {"frio.txt"}, "latin1", false, "lines"},
+      {{}, {"bom.txt"}, "utf8", true, "lines"},
+      {{"--encoding", "utf8"}, {"bom.txt"}, "utf8", true, "lines"},
+      {{}, {"le.txt"}, "utf16", true, "lines"},
+      {{}, {"be.txt", "le.txt"}, "utf16", true, "lines"},
+      {{"--unwrap"}, {"wrapped.txt"}, "latin1", false, "paragraphs"},
+      {{"--unwrap"}, {"wrapped.txt", "storm.txt"}, "latin1", false, "paragraphs"},
+      {{"--condense"}, {"storm.txt", "ferry.txt"}, "latin1", false, "lines"},
+      {{"--condense", "--unwrap"}, {"bom.txt"}, "utf8", true, "paragraphs"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"--format", "json"});
+    args.insert(args.end(), c.files.begin(), c.files.end());
+    SCOPED_TRACE(row_of(args));
+    const RunResult result = kernova(args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const json parsed = json::parse(result.out);
+    ASSERT_EQ(parsed["inputs"].size(), c.files.size());
+    EXPECT_EQ(parsed["inputs"][0]["encoding"], c.encoding);
+    EXPECT_EQ(parsed["inputs"][0]["bom"], c.bom);
+    EXPECT_EQ(parsed["inputs"][0]["wrap"], c.wrap);
+    // The sentences as they read without --condense.
+    std::vector<std::string> plain_args;
+    for (const std::string& arg : args) {
+      if (arg != "--condense") plain_args.push_back(arg);
+    }
+    const json plain = json::parse(kernova(plain_args).out);
+    ASSERT_EQ(plain["sentences"].size(), parsed["sentences"].size());
+    std::vector<std::size_t> next_free(c.files.size(), 0);
+    for (std::size_t i = 0; i < parsed["sentences"].size(); ++i) {
+      const json& sentence = parsed["sentences"][i];
+      SCOPED_TRACE(sentence.dump());
+      const std::size_t input = sentence["input"];
+      const std::size_t offset = sentence["offset"];
+      const std::size_t length = sentence["length"];
+      const std::string bytes = read_file(dir_ / c.files[input]);
+      ASSERT_LE(offset + length, bytes.size());
+      EXPECT_GE(offset, next_free[input]);  // in order, none overlapping
+      next_free[input] = offset + length;
+      const std::string source = bytes.substr(offset, length);
+      std::string expected = plain["sentences"][i]["text"];
+      const std::string& encoding = parsed["inputs"][input]["encoding"];
+      if (parsed["inputs"][input]["wrap"] == "paragraphs") {
+        // A line end inside the source stands for the blank it became.
+        std::string joined;
+        for (std::size_t at = 0; at < source.size(); ++at) {
+          if (source.compare(at, 2, "\r\n") == 0) continue;  // its LF becomes the blank
+          joined += source[at] == '\n' ? ' ' : source[at];
+        }
+        EXPECT_EQ(joined, expected);
+      } else if (encoding == "utf16") {
+        EXPECT_EQ(escape(source), escape(to_utf16(expected, bytes[0] == '\xFF')));
+      } else if (encoding == "latin1") {
+        EXPECT_EQ(to_utf8(source), expected);
+      } else {
+        EXPECT_EQ(source, expected);
+      }
+    }
+  }
+}
+
+// --output-encoding input gives a UTF-16 text's extract in UTF-16, in its
+// byte order and with its mark; a UTF-8 byte-order mark is not repeated.
+TEST_F(KernovaFormatsTest, Utf16AndByteOrderMarks) {
+  const std::string text =
+      "Caf\xC3\xA9 com leite. O caf\xC3\xA9 \xC3\xA9 bom \xE2\x80\x94 \xF0\x9F\x98\x80. Leite com "
+      "a\xC3\xA7\xC3\xBA"
+      "car.\n";
+  write_file(dir_ / "le.txt", "\xFF\xFE" + to_utf16(text, true));
+  write_file(dir_ / "be.txt", "\xFE\xFF" + to_utf16(text, false));
+  write_file(dir_ / "bom.txt", "\xEF\xBB\xBF" + text);
+  const std::vector<std::string> common = {"--lang", "pt", "--method", "centroid"};
+  auto summary = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), common.begin(), common.end());
+    SCOPED_TRACE(row_of(args));
+    const RunResult result = kernova(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out;
+  };
+  const std::string utf8 = summary({"bom.txt"});
+  EXPECT_EQ(utf8,
+            "Caf\xC3\xA9 com leite.\nO caf\xC3\xA9 \xC3\xA9 bom \xE2\x80\x94 \xF0\x9F\x98\x80.\nLeite com "
+            "a\xC3\xA7\xC3\xBA"
+            "car.\n");
+  EXPECT_EQ(summary({"--output-encoding", "input", "bom.txt"}), utf8);
+  EXPECT_EQ(summary({"le.txt"}), utf8);
+  EXPECT_EQ(escape(summary({"--output-encoding", "input", "le.txt"})),
+            escape("\xFF\xFE" + to_utf16(utf8, true)));
+  EXPECT_EQ(escape(summary({"--output-encoding", "input", "be.txt"})),
+            escape("\xFE\xFF" + to_utf16(utf8, false)));
+  EXPECT_EQ(escape(summary({"--output-encoding", "input", "be.txt", "be.txt"})),
+            escape("\xFE\xFF" + to_utf16(utf8 + utf8, false)));
+  // Mixed byte orders, or UTF-16 beside UTF-8: UTF-8.
+  EXPECT_EQ(summary({"--output-encoding", "input", "le.txt", "be.txt"}), utf8 + utf8);
+  EXPECT_EQ(summary({"--output-encoding", "input", "le.txt", "bom.txt"}), utf8 + utf8);
+  // TSV too, its header included.
+  const std::string tsv = summary({"--format", "tsv", "le.txt"});
+  EXPECT_EQ(escape(summary({"--format", "tsv", "--output-encoding", "input", "le.txt"})),
+            escape("\xFF\xFE" + to_utf16(tsv, true)));
+  // JSON stays UTF-8.
+  const json parsed = json::parse(summary({"--format", "json", "--output-encoding", "input", "be.txt"}));
+  EXPECT_EQ(parsed["sentences"][1]["text"], "O caf\xC3\xA9 \xC3\xA9 bom \xE2\x80\x94 \xF0\x9F\x98\x80.");
 }
 
 // The page escapes what the text holds, and needs nothing from elsewhere.

@@ -305,7 +305,8 @@ TEST_F(KernovaSummarizeTest, Unwrap) {
                              "Boats in the harbour sank in the storm.\n";
   const RunResult unwrapped = kernova({"--unwrap", "--format", "json"}, wrapped);
   EXPECT_EQ(unwrapped.status, 0);
-  EXPECT_EQ(unwrapped.out, kernova({"--format", "json"}, joined).out);
+  EXPECT_EQ(nlohmann::json::parse(unwrapped.out)["sentences"],
+            nlohmann::json::parse(kernova({"--format", "json"}, joined).out)["sentences"]);
   EXPECT_EQ(nlohmann::json::parse(unwrapped.out)["sentences"].size(), 3u);
   EXPECT_EQ(nlohmann::json::parse(kernova({"--format", "json", "--wrap", "lines"}, wrapped).out)["sentences"].size(),
             6u);
