@@ -162,7 +162,7 @@ TEST_F(KernovaFormatsTest, JsonFields) {
   EXPECT_EQ(options["keep"], 0.25);
   EXPECT_TRUE(options["words"].is_null());
   EXPECT_TRUE(options["sentences"].is_null());
-  EXPECT_EQ(options["wrap"], "lines");
+  EXPECT_EQ(options["wrap"], "auto");
   EXPECT_EQ(options["query"], "sea wall");
   EXPECT_EQ(options["condense"], false);
   EXPECT_EQ(options["average"], true);
@@ -500,7 +500,7 @@ TEST_F(KernovaFormatsTest, BadCommandLines) {
       {{"--each", "--format", "jsonl", "--output-dir", "out", "storm.txt"},
        "kernova: --each --format jsonl writes one stream: --output-dir does not apply\n" + hint},
       {{"--each", "--format", "json", "-o", "all.json", "storm.txt"},
-       "kernova: --output excludes --each\n" + hint},
+       "kernova: --output and --each cannot be used together\n" + hint},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(row_of(c.args));
