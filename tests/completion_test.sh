@@ -20,7 +20,7 @@ KERNOVA=$bin/kernova
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The program runs with outputs such as `-o zzzz`: they land here.
+# The program runs with outputs such as `-o qqqqqqqqqqqq`: they land here.
 mkdir "$work/empty"
 cd "$work"
 

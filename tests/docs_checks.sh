@@ -39,7 +39,7 @@ help_commands() {
 help_values() {
   local extra=()
   [ "$1" = eval ] && extra=(candidate reference)
-  "$KERNOVA" "$1" "$2" zzzz "${extra[@]}" </dev/null 2>&1 >/dev/null |
+  "$KERNOVA" "$1" "$2" qqqqqqqqqqqq "${extra[@]}" </dev/null 2>&1 >/dev/null |
     sed -n 's/.*known: \([^)]*\)).*/\1/p' | head -1 | tr -d ' ' | tr ',' '\n' | sed '/^$/d' | sort -u
 }
 
