@@ -26,7 +26,7 @@ _kernova_values() {
   case $2 in
     -l | --lang)
       if [[ $1 == eval ]]; then echo "en pt"; else echo "auto en pt"; fi ;;
-    --encoding) echo "auto latin1 utf8" ;;
+    --encoding) echo "auto latin1 utf8 utf16" ;;
     --wrap) echo "auto lines paragraphs" ;;
     --method) echo "classic centroid best" ;;
     --input) echo "text jsonl" ;;
