@@ -11,8 +11,8 @@ _kernova_options() {
     summarize)
       echo "-h --help -l --lang --encoding --wrap --unwrap --input --files-from -0 --method -r --rate
             --keep -w --words -s --sentences -q --query --condense --average -f --format
-            --output-encoding -o --output --each --output-dir -j --jobs -v --verbose" ;;
-    split) echo "-h --help -l --lang --encoding --wrap --unwrap --output-encoding -o --output -v --verbose" ;;
+            --output-encoding -o --output --each --output-dir -j --jobs --null -v --verbose" ;;
+    split) echo "-h --help -l --lang --encoding --wrap --unwrap -o --output" ;;
     stem) echo "-h --help -l --lang --encoding" ;;
     eval) echo "-h --help --stem -l --lang -w --words -f --format" ;;
     help) echo "-h --help" ;;
@@ -26,7 +26,8 @@ _kernova_values() {
   case $2 in
     -l | --lang)
       if [[ $1 == eval ]]; then echo "en pt"; else echo "auto en pt"; fi ;;
-    --encoding) echo "auto latin1 utf8 utf16" ;;
+    --encoding)
+      if [[ $1 == stem ]]; then echo "auto latin1 utf8"; else echo "auto latin1 utf8 utf16"; fi ;;
     --wrap) echo "auto lines paragraphs" ;;
     --method) echo "classic centroid best" ;;
     --input) echo "text jsonl" ;;
