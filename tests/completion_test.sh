@@ -117,7 +117,7 @@ if [ "$shell" = bash ]; then
   check "notes " kernova summarize --each --output-dir n
   check "alpha.txt also.txt " kernova summarize -o a
   check "" kernova summarize --words ''
-  check "json jsonl " kernova summarize --format = js
+  check "centroid classic " kernova summarize --method = c
   check "latin1 " kernova summarize --encoding = l
   check "pt " kernova summarize --lang p
   check "split stem summarize " kernova help s
