@@ -1,12 +1,22 @@
 import os
-from typing import Any, Iterable, Literal, Sequence, overload
+from typing import Any, Iterable, Literal, Sequence, TypedDict, overload
 
 Text = str | bytes | os.PathLike[str] | os.PathLike[bytes]
-Language = Literal["en", "pt"]
-Encoding = Literal["auto", "latin1", "utf8"]
-Method = Literal["classic", "centroid", "best"]
+# Values are read in any letter case, with or without '-' ("UTF-8", "EN");
+# "English" and "Portuguese" name the languages too.
+Language = Literal["auto", "en", "pt"] | str
+Encoding = Literal["auto", "latin1", "utf8", "utf16"] | str
+Wrap = Literal["auto", "lines", "paragraphs"] | str
+Method = Literal["classic", "centroid", "best"] | str
 
 languages: tuple[str, ...]
+__version__: str
+
+class Input(TypedDict):
+    name: str | None
+    encoding: Literal["latin1", "utf8", "utf16"]
+    wrap: Literal["lines", "paragraphs"]
+    byte_order_mark: bool
 
 class Sentence:
     @property
@@ -15,6 +25,10 @@ class Sentence:
     def index(self) -> int: ...
     @property
     def input(self) -> int: ...
+    @property
+    def offset(self) -> int: ...
+    @property
+    def length(self) -> int: ...
     @property
     def words(self) -> int: ...
     @property
@@ -27,6 +41,12 @@ class Sentence:
 class Summary:
     @property
     def encoding(self) -> Literal["latin1", "utf8"]: ...
+    @property
+    def language(self) -> Literal["en", "pt"]: ...
+    @property
+    def method(self) -> Literal["classic", "centroid"]: ...
+    @property
+    def inputs(self) -> list[Input]: ...
     @property
     def sentences(self) -> list[Sentence]: ...
     @property
@@ -48,45 +68,52 @@ class Summary:
 def summarize(
     texts: Text | Sequence[Text],
     *,
-    lang: Language = "en",
+    lang: Language = "auto",
     rate: float | None = None,
     keep: float | str | None = None,
     words: int | None = None,
-    query: str | None = None,
+    sentences: int | None = None,
+    query: str | bytes | None = None,
     condense: bool = False,
     average: bool = False,
-    encoding: Encoding = "auto",
-    unwrap: bool = False,
     method: Method = "classic",
+    encoding: Encoding = "auto",
+    wrap: Wrap = "auto",
+    unwrap: bool = False,
 ) -> Summary: ...
 def summarize_many(
     batch: Iterable[Text | Sequence[Text]],
     *,
     jobs: int | None = None,
-    lang: Language = "en",
+    lang: Language = "auto",
     rate: float | None = None,
     keep: float | str | None = None,
     words: int | None = None,
-    query: str | None = None,
+    sentences: int | None = None,
+    query: str | bytes | None = None,
     condense: bool = False,
     average: bool = False,
-    encoding: Encoding = "auto",
-    unwrap: bool = False,
     method: Method = "classic",
+    encoding: Encoding = "auto",
+    wrap: Wrap = "auto",
+    unwrap: bool = False,
 ) -> list[Summary]: ...
 @overload
-def split(text: bytes, *, lang: Language = "en", encoding: Encoding = "auto", unwrap: bool = False) -> list[bytes]: ...
+def split(
+    text: bytes, *, lang: Language = "auto", encoding: Encoding = "auto", wrap: Wrap = "auto", unwrap: bool = False
+) -> list[bytes]: ...
 @overload
 def split(
     text: str | os.PathLike[str] | os.PathLike[bytes],
     *,
-    lang: Language = "en",
+    lang: Language = "auto",
     encoding: Encoding = "auto",
+    wrap: Wrap = "auto",
     unwrap: bool = False,
 ) -> list[str]: ...
 @overload
-def stem(word_or_words: str, *, lang: Language) -> str: ...
+def stem(word_or_words: str, *, lang: Language = "auto") -> str: ...
 @overload
-def stem(word_or_words: bytes, *, lang: Language) -> bytes: ...
+def stem(word_or_words: bytes, *, lang: Language = "auto") -> bytes: ...
 @overload
-def stem(word_or_words: Iterable[str | bytes], *, lang: Language) -> list[str | bytes]: ...
+def stem(word_or_words: Iterable[str | bytes], *, lang: Language = "auto") -> list[str | bytes]: ...

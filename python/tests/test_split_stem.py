@@ -1,20 +1,29 @@
 """kernova.split and kernova.stem against `kernova split` and `kernova stem`."""
 
+import textwrap
+
 import pytest
 
 import kernova
 from conftest import SAMPLES, run_kernova
 
 
-@pytest.mark.parametrize("name,lang", [("storm.txt", "en"), ("ferry.txt", "en"), ("frio.txt", "pt")])
-@pytest.mark.parametrize("unwrap", [False, True])
-def test_split_equals_the_command_line(name, lang, unwrap):
+@pytest.mark.parametrize("name,lang", [("storm.txt", "en"), ("ferry.txt", "en"), ("frio.txt", "pt"), ("frio.txt", "auto")])
+@pytest.mark.parametrize("wrap", ["auto", "lines", "paragraphs"])
+def test_split_equals_the_command_line(name, lang, wrap):
     path = SAMPLES / name
-    args = ["split", "--lang", lang, *(["--unwrap"] if unwrap else []), path]
-    expected = run_kernova(*args)
-    sentences = kernova.split(path.read_bytes(), lang=lang, unwrap=unwrap)
+    expected = run_kernova("split", "--lang", lang, "--wrap", wrap, path)
+    sentences = kernova.split(path.read_bytes(), lang=lang, wrap=wrap)
     assert b"".join(s + b"\n" for s in sentences) == expected
-    assert kernova.split(path, lang=lang, unwrap=unwrap) == [s.decode("latin-1") for s in sentences]
+    assert kernova.split(path, lang=lang, wrap=wrap) == [s.decode("latin-1") for s in sentences]
+    if wrap == "paragraphs":
+        assert kernova.split(path, lang=lang, unwrap=True) == kernova.split(path, lang=lang, wrap=wrap)
+
+
+def test_split_joins_a_hard_wrapped_text_by_default():
+    text = "\n".join(textwrap.fill(line, 60) for line in (SAMPLES / "storm.txt").read_text("latin-1").splitlines())
+    assert kernova.split(text) == kernova.split(SAMPLES / "storm.txt", wrap="lines")
+    assert len(kernova.split(text, wrap="lines")) > len(kernova.split(text))
 
 
 def test_split_keeps_the_type_and_the_characters():
@@ -44,5 +53,14 @@ def test_stem_one_word_and_its_type():
         kernova.stem("\u2014dash", lang="en")
     with pytest.raises(TypeError):
         kernova.stem([1], lang="en")
-    with pytest.raises(TypeError):
-        kernova.stem("word")  # the language has no default, as on the command line
+
+
+
+def test_stem_takes_the_language_of_all_the_words():
+    portuguese = (SAMPLES / "frio.txt").read_text("latin-1").split()
+    assert kernova.stem(portuguese) == kernova.stem(portuguese, lang="pt") != kernova.stem(portuguese, lang="en")
+    # One word seldom tells: English, as `kernova stem` takes it.
+    assert kernova.stem("casas") == kernova.stem("casas", lang="en") == "casa"
+    assert kernova.stem(["casas", "de", "que", "n\u00e3o"]) == ["cas", "de", "que", "n\u00e3"]
+    with pytest.raises(ValueError, match="^unknown language 'fr' \\(known: auto, en, pt\\)$"):
+        kernova.stem("word", lang="fr")

@@ -1,7 +1,9 @@
 """kernova.summarize against `kernova summarize --format json`, the three
-kinds of text, and every way a call can fail."""
+kinds of text, the sentences' sources, and every way a call can fail."""
 
+import codecs
 import pathlib
+import textwrap
 
 import pytest
 
@@ -27,20 +29,33 @@ CASES = [
     (["storm.txt", "ferry.txt"], ["--method", "best", "--keep", "0.3", "--query", "ferry"],
      {"method": "best", "keep": 0.3, "query": "ferry"}),
     (["frio.txt"], ["--lang", "pt", "--method", "centroid"], {"lang": "pt", "method": "centroid"}),
+    # The language chosen from the text, a sentence count, the wrap.
+    (["frio.txt"], ["--words", "40"], {"words": 40}),
+    (["frio.txt"], ["--lang", "auto", "--query", "frio"], {"lang": "AUTO", "query": "frio"}),
+    (["storm.txt"], ["--sentences", "3"], {"sentences": 3}),
+    (["frio.txt", "ferry.txt"], ["--sentences", "2", "--method", "centroid"], {"sentences": 2, "method": "centroid"}),
+    (["storm.txt"], ["--sentences", "0"], {"sentences": 0}),
+    (["ferry.txt"], ["--wrap", "paragraphs", "--rate", "0.5"], {"wrap": "paragraphs", "rate": 0.5}),
+    (["storm.txt"], ["--wrap", "lines", "--lang", "en"], {"wrap": "Lines", "lang": "English"}),
 ]
+
+
+def unnamed(summary_dict):
+    """The dict with its inputs' names taken out: a str or bytes has none."""
+    return {**summary_dict, "inputs": [{**i, "name": None} for i in summary_dict["inputs"]]}
 
 
 @pytest.mark.parametrize("files,args,options", CASES, ids=[" ".join(c[0] + c[1]) for c in CASES])
 def test_equals_the_command_lines_json(files, args, options):
     paths = [SAMPLES / name for name in files]
     expected = kernova_json(*args, *paths)
-    as_bytes = kernova.summarize([path.read_bytes() for path in paths], **options)
-    assert as_bytes.to_dict() == expected
     assert kernova.summarize(paths, **options).to_dict() == expected
+    as_bytes = kernova.summarize([path.read_bytes() for path in paths], **options)
+    assert as_bytes.to_dict() == unnamed(expected)
     # A str is Unicode: the same sentences, only the encoding named differs.
     as_str = kernova.summarize([path.read_bytes().decode("latin-1") for path in paths], **options).to_dict()
-    assert {**as_str, "encoding": expected["encoding"]} == expected
-    assert str(as_bytes) == run_kernova("summarize", *args, *paths).decode("latin-1")
+    assert {**as_str, "encoding": expected["encoding"], "inputs": unnamed(expected)["inputs"]} == unnamed(expected)
+    assert str(as_bytes) == run_kernova("summarize", *args, *paths).decode()
 
 
 def test_summary_fields_agree_with_each_other():
@@ -51,7 +66,10 @@ def test_summary_fields_agree_with_each_other():
     assert sentences[summary.gist].selected
     assert summary.extract == str(summary) == "".join(s.text + "\n" for s in sentences if s.selected)
     assert summary.extract_words == sum(s.words for s in sentences if s.selected) <= 60
-    assert summary.gist_stems == summary.to_dict()["gist_words"] and summary.gist_stems
+    assert summary.gist_stems == summary.to_dict()["gist_stems"] and summary.gist_stems
+    assert (summary.language, summary.method) == ("en", "classic")
+    assert summary.inputs == [{"name": str(SAMPLES / "storm.txt"), "encoding": "latin1", "wrap": "lines",
+                               "byte_order_mark": False}]
     assert summary.sentences is sentences  # made once
 
 
@@ -65,17 +83,89 @@ def test_utf8_text_comes_back_unchanged():
         "S\u00e3o Jorge stayed dry!",
         "\U0001f327",
     ]
-    assert summary.to_dict() == kernova_json_of_bytes(text.encode())
+    assert summary.to_dict() == unnamed(kernova_json_of_bytes(text.encode()))
     # The same characters as UTF-8 bytes, and as ISO 8859-1 where they fit.
     assert kernova.summarize(text.encode()).to_dict() == summary.to_dict()
     latin1 = "S\u00e3o Jorge ficou seco. Choveu em Angra."
     assert str(kernova.summarize(latin1, encoding="latin1", lang="pt")) == str(kernova.summarize(latin1, lang="pt"))
 
 
-def kernova_json_of_bytes(data):
+def kernova_json_of_bytes(data, *args):
     import json
 
-    return json.loads(run_kernova("summarize", "--format", "json", "-", input_bytes=data))
+    return json.loads(run_kernova("summarize", "--format", "json", *args, "-", input_bytes=data))
+
+
+def wrapped(path, width=64):
+    """The sample hard-wrapped at `width` columns, its paragraphs kept apart."""
+    lines = path.read_text(encoding="latin-1").splitlines()
+    return "\n".join(textwrap.fill(line, width) if line else line for line in lines) + "\n"
+
+
+def test_a_hard_wrapped_text_is_joined_by_default():
+    text = wrapped(SAMPLES / "storm.txt")
+    plain = kernova.summarize(SAMPLES / "storm.txt", words=60)
+    joined = kernova.summarize(text, words=60)
+    assert joined.inputs[0]["wrap"] == "paragraphs" and plain.inputs[0]["wrap"] == "lines"
+    assert [s.text for s in joined.sentences] == [s.text for s in plain.sentences]
+    assert len(kernova.summarize(text, wrap="lines").sentences) > len(plain.sentences)
+    assert kernova.summarize(text, wrap="lines").to_dict() == unnamed(
+        kernova_json_of_bytes(text.encode(), "--wrap", "lines"))
+    assert joined.to_dict() == unnamed(kernova_json_of_bytes(text.encode(), "--words", "60"))
+
+
+def test_the_language_is_chosen_for_all_texts_together_or_for_each_item():
+    frio, storm = SAMPLES / "frio.txt", SAMPLES / "storm.txt"
+    assert kernova.summarize(frio).language == "pt"
+    assert kernova.summarize(storm).language == "en"
+    # "Dra." is an abbreviation in Portuguese only.
+    assert kernova.summarize(frio).to_dict()["sentences"] == kernova.summarize(frio, lang="pt").to_dict()["sentences"]
+    assert kernova.summarize(frio, lang="en").language == "en"
+    assert [s.language for s in kernova.summarize_many([frio, storm, [frio, frio, storm]])] == ["pt", "en", "pt"]
+
+
+def sources(text, summary):
+    """Each sentence's source: the bytes its offset and length name."""
+    return [text[s.offset : s.offset + s.length] for s in summary.sentences]
+
+
+# (text as bytes, options, how a source's bytes read as the sentence)
+OFFSET_CASES = [
+    ((SAMPLES / "frio.txt").read_bytes(), {}, lambda b: b.decode("latin-1")),
+    ((SAMPLES / "storm.txt").read_bytes().replace(b"\n", b"\r\n"), {}, lambda b: b.decode()),
+    ("\ufeff\u201cN\u00e3o.\u201d  Ele saiu. \U0001f600 Fim!\n".encode(), {"lang": "pt"}, lambda b: b.decode()),
+    (codecs.BOM_UTF16_LE + "Caf\u00e9 \u2014 open. Closed now!".encode("utf-16-le"), {},
+     lambda b: b.decode("utf-16-le")),
+    (codecs.BOM_UTF16_BE + "One. Two\nthree.".encode("utf-16-be"), {"wrap": "lines"}, lambda b: b.decode("utf-16-be")),
+    (wrapped(SAMPLES / "ferry.txt").encode(), {"wrap": "paragraphs"}, lambda b: b.decode().replace("\n", " ")),
+]
+
+
+@pytest.mark.parametrize("data,options,read", OFFSET_CASES, ids=["latin1", "crlf", "utf8 bom", "utf16le", "utf16be", "wrapped"])
+def test_offsets_slice_the_input_to_each_sentence(data, options, read, tmp_path):
+    summary = kernova.summarize(data, **options)
+    assert [read(source) for source in sources(data, summary)] == [s.text for s in summary.sentences]
+    # In order, without overlap.
+    ends = [(s.offset, s.offset + s.length) for s in summary.sentences]
+    assert all(end <= start for (_, end), (start, _) in zip(ends, ends[1:]))
+    file = tmp_path / "text.txt"
+    file.write_bytes(data)
+    expected = kernova_json("--wrap", options.get("wrap", "auto"), "--lang", options.get("lang", "auto"), file)
+    assert [(s["offset"], s["length"]) for s in expected["sentences"]] == [(s.offset, s.length) for s in summary.sentences]
+
+
+def test_offsets_of_several_texts_and_of_condensed_sentences():
+    texts = [b"First text. It is short.\n", "Segundo \u00e9 o texto. Curto.", b"\xc9 latin1. Fim."]
+    summary = kernova.summarize(texts, condense=True, lang="pt")
+    for s in summary.sentences:
+        text = texts[s.input].encode() if isinstance(texts[s.input], str) else texts[s.input]
+        source = text[s.offset : s.offset + s.length]
+        # A condensed sentence's source is the whole sentence it came from.
+        assert source.endswith(b".") and len(source) >= len(s.text.encode("latin-1", "replace"))
+    # A str's offsets count its UTF-8 bytes, or its ISO 8859-1 ones.
+    text = "\u00c9 l\u00e1. Fim."
+    assert [(s.offset, s.length) for s in kernova.summarize(text).sentences] == [(0, 7), (8, 4)]
+    assert [(s.offset, s.length) for s in kernova.summarize(text, encoding="latin1").sentences] == [(0, 5), (6, 4)]
 
 
 def test_texts_of_every_kind_together(tmp_path):
@@ -91,15 +181,20 @@ def test_texts_of_every_kind_together(tmp_path):
 @pytest.mark.parametrize(
     "options,message",
     [
-        ({"lang": "xx"}, "unknown language 'xx' (known: en, pt)"),
-        ({"encoding": "ascii"}, "unknown encoding 'ascii' (known: auto, latin1, utf8)"),
+        ({"lang": "xx"}, "unknown language 'xx' (known: auto, en, pt)"),
+        ({"encoding": "ascii"}, "unknown encoding 'ascii' (known: auto, latin1, utf8, utf16)"),
+        ({"wrap": "words"}, "unknown wrap 'words' (known: auto, lines, paragraphs)"),
         ({"method": "lead"}, "unknown method 'lead' (known: classic, centroid, best)"),
         ({"method": "centroid", "condense": True}, "condense and average belong to the classic method"),
         ({"method": "best", "average": True}, "condense and average belong to the classic method"),
-        ({"rate": 0.5, "keep": 0.5}, "rate excludes keep"),
-        ({"rate": 0.5, "words": 5}, "rate excludes words"),
-        ({"keep": 0.5, "words": 5}, "keep excludes words"),
+        ({"rate": 0.5, "keep": 0.5}, "rate and keep cannot be used together"),
+        ({"rate": 0.5, "words": 5}, "rate and words cannot be used together"),
+        ({"keep": 0.5, "words": 5}, "keep and words cannot be used together"),
+        ({"words": 5, "sentences": 2}, "words and sentences cannot be used together"),
         ({"rate": "half"}, "rate: ''half'' is not a number"),
+        ({"rate": float("nan")}, "rate: 'nan' is not a finite number"),
+        ({"rate": float("-inf")}, "rate: '-inf' is not a finite number"),
+        ({"rate": 1e39}, "rate: '1e+39' is not a finite number"),
         ({"keep": 0}, "keep: '0' is not a decimal number above 0 and at most 1"),
         ({"keep": 1.5}, "keep: '1.5' is not a decimal number above 0 and at most 1"),
         ({"keep": "1/2"}, "keep: '1/2' is not a decimal number above 0 and at most 1"),
@@ -107,6 +202,8 @@ def test_texts_of_every_kind_together(tmp_path):
         ({"words": -1}, "words: '-1' is not a number of words"),
         ({"words": 2.5}, "words: '2.5' is not a number of words"),
         ({"words": 2**70}, "words: '1180591620717411303424' is not a number of words"),
+        ({"sentences": -1}, "sentences: '-1' is not a number of sentences"),
+        ({"sentences": True}, "sentences: 'True' is not a number of sentences"),
     ],
 )
 def test_bad_options_raise_value_error(options, message):
@@ -115,9 +212,19 @@ def test_bad_options_raise_value_error(options, message):
     assert str(raised.value) == message
 
 
+def test_option_values_in_any_letter_case():
+    text = (SAMPLES / "frio.txt").read_bytes()
+    expected = kernova.summarize(text, lang="pt", encoding="latin1", wrap="lines", method="centroid").to_dict()
+    assert expected == kernova.summarize(
+        text, lang="Portuguese", encoding="ISO-8859-1", wrap="LINES", method="Centroid").to_dict()
+    assert kernova.summarize("Caf\u00e9.", encoding="UTF-8").inputs == kernova.summarize("Caf\u00e9.", encoding="utf_8").inputs
+
+
 def test_texts_that_cannot_be_read():
     with pytest.raises(ValueError, match=r"^texts\[1\]: not valid UTF-8 \(byte 3\)$"):
         kernova.summarize(["fine", b"ab\xffc"], encoding="utf8")
+    with pytest.raises(ValueError, match=r"^texts\[0\]: "):
+        kernova.summarize(b"no byte-order mark", encoding="utf16")
     with pytest.raises(FileNotFoundError) as raised:
         kernova.summarize(["fine", pathlib.Path("/no/such/file.txt")])
     assert raised.value.filename == "/no/such/file.txt"

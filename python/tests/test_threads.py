@@ -47,5 +47,5 @@ def test_summarize_many_raises_the_first_failure_in_order(tmp_path):
     for jobs in [0, -1, 1.5, True]:
         with pytest.raises(ValueError, match=r"^jobs: '.*' is not a number of jobs \(1 or more\)$"):
             kernova.summarize_many(items, jobs=jobs)
-    with pytest.raises(ValueError, match="^rate excludes words$"):
+    with pytest.raises(ValueError, match="^rate and words cannot be used together$"):
         kernova.summarize_many(items, rate=1, words=1)
