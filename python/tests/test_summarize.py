@@ -121,7 +121,7 @@ def test_the_language_is_chosen_for_all_texts_together_or_for_each_item():
     # "Dra." is an abbreviation in Portuguese only.
     assert kernova.summarize(frio).to_dict()["sentences"] == kernova.summarize(frio, lang="pt").to_dict()["sentences"]
     assert kernova.summarize(frio, lang="en").language == "en"
-    assert [s.language for s in kernova.summarize_many([frio, storm, [frio, frio, storm]])] == ["pt", "en", "pt"]
+    assert [s.language for s in kernova.summarize_many([frio, storm, [frio, b"The end."]])] == ["pt", "en", "pt"]
 
 
 def sources(text, summary):
@@ -157,11 +157,14 @@ def test_offsets_slice_the_input_to_each_sentence(data, options, read, tmp_path)
 def test_offsets_of_several_texts_and_of_condensed_sentences():
     texts = [b"First text. It is short.\n", "Segundo \u00e9 o texto. Curto.", b"\xc9 latin1. Fim."]
     summary = kernova.summarize(texts, condense=True, lang="pt")
-    for s in summary.sentences:
-        text = texts[s.input].encode() if isinstance(texts[s.input], str) else texts[s.input]
-        source = text[s.offset : s.offset + s.length]
-        # A condensed sentence's source is the whole sentence it came from.
-        assert source.endswith(b".") and len(source) >= len(s.text.encode("latin-1", "replace"))
+    whole = kernova.summarize(texts, lang="pt")
+    assert [s.input for s in summary.sentences] == [0, 0, 1, 1, 2, 2]
+    # A condensed sentence's source is the whole sentence it came from.
+    assert [(s.input, s.offset, s.length) for s in summary.sentences] == [
+        (s.input, s.offset, s.length) for s in whole.sentences]
+    as_bytes = [t.encode() if isinstance(t, str) else t for t in texts]
+    assert [as_bytes[s.input][s.offset : s.offset + s.length] for s in whole.sentences] == [
+        b"First text.", b"It is short.", "Segundo \u00e9 o texto.".encode(), b"Curto.", b"\xc9 latin1.", b"Fim."]
     # A str's offsets count its UTF-8 bytes, or its ISO 8859-1 ones.
     text = "\u00c9 l\u00e1. Fim."
     assert [(s.offset, s.length) for s in kernova.summarize(text).sentences] == [(0, 7), (8, 4)]
