@@ -10,7 +10,8 @@ The file names form a dask.bag, mapped through kernova.summarize on the
 workers, which read the files themselves (on a cluster the folder must be
 at the same path on every machine, as with a shared file system). Each
 line of the output is one file's summary: {"file": NAME, "extract": ...}
-and the fields of `kernova summarize --format json`, in file name order.
+and the fields of `kernova summarize --format json` (the options have the
+same names and defaults), in file name order.
 The output is written whole or not at all.
 """
 
@@ -57,23 +58,26 @@ def parse_arguments(argv=None):
     parser.add_argument("output", help="the JSON Lines file to write")
     parser.add_argument("--scheduler", help="address of a Dask scheduler (default: a local cluster)")
     parser.add_argument("--workers", type=int, default=2, help="local worker processes (default 2)")
-    parser.add_argument("--lang", default="en")
+    parser.add_argument("--lang", default="auto", help="auto (default: chosen for each file), en or pt")
     size = parser.add_mutually_exclusive_group()
     size.add_argument("--rate", type=float)
     size.add_argument("--keep")
     size.add_argument("--words", type=int)
+    size.add_argument("--sentences", type=int)
     parser.add_argument("--query")
     parser.add_argument("--condense", action="store_true")
     parser.add_argument("--average", action="store_true")
     parser.add_argument("--encoding", default="auto")
-    parser.add_argument("--unwrap", action="store_true")
+    parser.add_argument("--wrap", default="auto", help="auto (default), lines or paragraphs")
+    parser.add_argument("--unwrap", action="store_true", help="the same as --wrap paragraphs")
     parser.add_argument("--method", default="classic")
     return parser.parse_args(argv)
 
 
 def main(argv=None):
     args = parse_arguments(argv)
-    keys = ["lang", "rate", "keep", "words", "query", "condense", "average", "encoding", "unwrap", "method"]
+    keys = ["lang", "rate", "keep", "words", "sentences", "query", "condense", "average", "encoding", "wrap",
+            "unwrap", "method"]
     options = {key: getattr(args, key) for key in keys}
     kernova.summarize("", **options)  # a bad option fails here, before any worker starts
     names = sorted(str(path) for path in pathlib.Path(args.corpus).rglob("*") if path.is_file())
