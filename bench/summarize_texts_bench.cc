@@ -1,7 +1,8 @@
 // The library's own time per text, for the Python benchmark to set its
 // calls beside: every file in FOLDER is read into memory, then summarized
-// on its own by kernova::api::summarize at most WORDS words, in three
-// rounds; prints the best round's microseconds per text, of wall time and
+// on its own by kernova::api::summarize at most WORDS words, with the
+// language and the wrap chosen from the text (what a Python call and the
+// command line do by default), in three rounds; prints the best round's microseconds per text, of wall time and
 // of CPU time (a shared machine's other work leaves the second alone).
 //
 // Usage: summarize_texts_bench FOLDER WORDS
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
   }
   kernova::api::SummaryOptions options;
   options.length = kernova::api::MaxWords{std::atoll(argv[2])};
+  options.read.language = kernova::api::Language::kAutomatic;
+  options.read.wrap = kernova::api::Wrap::kAuto;
   double best = 0;
   double best_cpu = 0;
   std::size_t selected = 0;
