@@ -121,7 +121,10 @@ def main():
                 kernova.summarize(text, words=WORDS)
 
         one = best_of_three(lambda: calls(few))
-        print(f"  kernova.summarize, one thread:      {per_text(one, best_of_three.cpu)}")
+        one_cpu = best_of_three.cpu
+        print(f"  kernova.summarize, one thread:      {per_text(one, one_cpu)}")
+        print(f"  a call's cost beyond the library:   {one / len(few) * 1e6 - library:8.1f} us wall,"
+              f" {one_cpu / len(few) * 1e6 - library_cpu:.1f} us of CPU (goal: at most 20)")
         as_str = [t.decode("latin-1") for t in few]
         print(f"  the same on str texts:              {per_text(best_of_three(lambda: calls(as_str)), best_of_three.cpu)}")
         # An empty text leaves the library almost nothing to do: what is
@@ -134,7 +137,7 @@ def main():
             many[jobs] = best_of_three(lambda: kernova.summarize_many(few, jobs=jobs, words=WORDS))
             many_cpu[jobs] = best_of_three.cpu
             print(f"  summarize_many, {jobs} thread(s):        {per_text(many[jobs], many_cpu[jobs])}")
-        print(f"  summarize_many on 2 threads: {many[1] / many[2]:.2f} x one thread;"
+        print(f"  summarize_many on 2 threads: {many[1] / many[2]:.2f} x one thread (goal: at least 1.8);"
               f" with two free cores at most {2 * many_cpu[1] / many_cpu[2]:.2f} x (CPU time per text)")
 
         program = bin_dir / "kernova"
@@ -152,7 +155,8 @@ def main():
         dask = {workers: dask_seconds(example, dask_files, workers) for workers in (1, 2)}
         for workers, seconds in dask.items():
             print(f"  Dask, {len(dask_files)} texts, {workers} worker(s):     {seconds:8.2f} s")
-        print(f"  Dask on 2 workers: {dask[1] / dask[2]:.2f} x one worker")
+        print(f"  Dask on 2 workers: {dask[1] / dask[2]:.2f} x one worker (goal: at least 1.6)")
+        print(f"load average {os.getloadavg()[0]:.1f} at the end")
 
 
 if __name__ == "__main__":

@@ -16,7 +16,7 @@ class Input(TypedDict):
     name: str | None
     encoding: Literal["latin1", "utf8", "utf16"]
     wrap: Literal["lines", "paragraphs"]
-    byte_order_mark: bool
+    bom: bool
 
 class Sentence:
     @property

@@ -369,7 +369,7 @@ struct Asked {
   std::string wrap;
   std::string method;  // "classic" or "centroid"
   // The size: "rate", "keep", "words" or "sentences" and its value as
-  // JSON gives it; no name without one.
+  // JSON gives it.
   std::string size;
   py::object size_value = py::none();
   py::object query = py::none();  // str, or None
@@ -387,6 +387,8 @@ struct Asked {
     options["language"] = language;
     options["encoding"] = encoding;
     options["wrap"] = wrap;
+    // A Python call gives str: Unicode, as the command line's UTF-8 output.
+    options["output_encoding"] = "utf8";
     return options;
   }
 
@@ -443,7 +445,7 @@ class Summary {
       inputs.append(py::dict(py::arg("name") = i < names_.size() ? names_[i] : py::none(),
                              py::arg("encoding") = encoding_name(input.encoding),
                              py::arg("wrap") = wrap_name(input.wrap),
-                             py::arg("byte_order_mark") = input.byte_order_mark));
+                             py::arg("bom") = input.byte_order_mark));
     }
     return inputs;
   }
@@ -574,9 +576,8 @@ py::object shown_query(const py::object& query) {
   return py::reinterpret_steal<py::object>(text);
 }
 
-// The size as the JSON output's options give it.
-std::pair<std::string, py::object> asked_size(const api::Length& length, bool given) {
-  if (!given) return {"", py::none()};
+// The size as the JSON output's options give it (without one: rate 0).
+std::pair<std::string, py::object> asked_size(const api::Length& length) {
   if (const auto* rate = std::get_if<api::Rate>(&length)) return {"rate", json_number(shown_score(rate->value))};
   if (const auto* share = std::get_if<api::Share>(&length)) {
     const double value = static_cast<double>(share->numerator) / static_cast<double>(share->denominator);
@@ -611,8 +612,7 @@ struct SummarizeRequest {
     }
     options.condense = condense;
     options.average = average;
-    auto [size, size_value] =
-        asked_size(options.length, !rate.is_none() || !keep.is_none() || !words.is_none() || !sentences.is_none());
+    auto [size, size_value] = asked_size(options.length);
     asked = std::make_shared<const Asked>(Asked{std::string(language_code(options.read.language)),
                                                 std::string(encoding_name(options.read.encoding)),
                                                 std::string(wrap_name(options.read.wrap)),
@@ -851,7 +851,7 @@ PYBIND11_MODULE(_kernova, m) {
       .def_property_readonly("inputs", &Summary::inputs,
                              "How each text was read: a dict per text with its file's name (None for a\n"
                              "str or bytes), its encoding ('latin1', 'utf8', 'utf16'), its wrap as applied\n"
-                             "('lines', 'paragraphs') and whether it began with a byte-order mark.")
+                             "('lines', 'paragraphs') and whether it began with a byte-order mark (bom).")
       .def_property_readonly("sentences", &Summary::sentences, "Every sentence of every text, in order.")
       .def_property_readonly("threshold", &Summary::threshold, "The average score.")
       .def_property_readonly("size_text", &Summary::size_text, "Words of all the texts.")

@@ -69,7 +69,7 @@ def test_summary_fields_agree_with_each_other():
     assert summary.gist_stems == summary.to_dict()["gist_stems"] and summary.gist_stems
     assert (summary.language, summary.method) == ("en", "classic")
     assert summary.inputs == [{"name": str(SAMPLES / "storm.txt"), "encoding": "latin1", "wrap": "lines",
-                               "byte_order_mark": False}]
+                               "bom": False}]
     assert summary.sentences is sentences  # made once
 
 
