@@ -103,7 +103,8 @@ constexpr Choice<api::Method> kMethods[] = {
 const std::vector<Choice<api::Language>>& language_choices() {
   static const std::vector<Choice<api::Language>> choices = [] {
     std::vector<Choice<api::Language>> result{{"auto", api::Language::kAutomatic}};
-    for (const api::LanguageInfo& language : api::languages()) result.push_back({language.code, language.language});
+    for (const api::LanguageInfo& language : api::languages())
+      result.push_back({language.code, language.language});
     for (const api::LanguageInfo& language : api::languages()) {
       result.push_back({language.name, language.language, true});
     }
@@ -127,10 +128,12 @@ std::string_view language_code(api::Language language) {
 // line.
 api::ReadOptions read_options(const std::string& lang, const std::string& encoding, const std::string& wrap,
                               bool unwrap) {
-  return api::ReadOptions{.language = language_of(lang),
-                          .encoding = choose(kEncodings, encoding, "encoding"),
-                          .unwrap = false,
-                          .wrap = unwrap ? api::Wrap::kParagraphs : choose(kWraps, wrap, "wrap")};
+  api::ReadOptions options{.language = language_of(lang),
+                           .encoding = choose(kEncodings, encoding, "encoding"),
+                           .unwrap = false,
+                           .wrap = choose(kWraps, wrap, "wrap")};
+  if (unwrap) options.wrap = api::Wrap::kParagraphs;
+  return options;
 }
 
 std::string repr_of(const py::handle& value) { return py::str(py::repr(value)); }
@@ -198,7 +201,8 @@ api::Length length_of(const py::object& rate, const py::object& keep, const py::
   const char* given = nullptr;
   for (const auto& [name, value] : sizes) {
     if (value->is_none()) continue;
-    if (given != nullptr) throw py::value_error(std::string(given) + " and " + name + " cannot be used together");
+    if (given != nullptr)
+      throw py::value_error(std::string(given) + " and " + name + " cannot be used together");
     given = name;
   }
   if (!rate.is_none()) {
@@ -237,7 +241,7 @@ struct Text {
   std::string_view bytes;  // the text, unless it is a file to read
   std::optional<std::string> path;
   py::object name = py::none();  // a file's name as a str, else None
-  std::string loaded;  // the file's bytes, once read
+  std::string loaded;            // the file's bytes, once read
   std::string_view view() const { return path ? std::string_view(loaded) : bytes; }
 };
 
@@ -471,10 +475,10 @@ class Summary {
     py::list rows;
     for (const py::handle item : sentences()) {
       const Sentence& s = item.cast<const Sentence&>();
-      rows.append(py::dict(py::arg("index") = s.index, py::arg("input") = s.input, py::arg("offset") = s.offset,
-                           py::arg("length") = s.length, py::arg("words") = s.words,
-                           py::arg("score") = json_number(s.score), py::arg("selected") = s.selected,
-                           py::arg("gist") = s.gist, py::arg("text") = s.text));
+      rows.append(py::dict(
+          py::arg("index") = s.index, py::arg("input") = s.input, py::arg("offset") = s.offset,
+          py::arg("length") = s.length, py::arg("words") = s.words, py::arg("score") = json_number(s.score),
+          py::arg("selected") = s.selected, py::arg("gist") = s.gist, py::arg("text") = s.text));
     }
     return py::dict(py::arg("version") = KERNOVA_VERSION, py::arg("method") = method(),
                     py::arg("language") = language(), py::arg("options") = asked_->to_dict(),
@@ -512,8 +516,8 @@ class Summary {
     py::list names;
     for (const py::object& name : names_) names.append(name);
     return py::make_tuple(utf8(), static_cast<double>(summary_.threshold), summary_.size_text,
-                          summary_.size_extract, gist(), stems, sentences, static_cast<int>(summary_.language),
-                          inputs, names, asked_->state());
+                          summary_.size_extract, gist(), stems, sentences,
+                          static_cast<int>(summary_.language), inputs, names, asked_->state());
   }
 
   static Summary from_state(const py::tuple& state) {
@@ -578,7 +582,8 @@ py::object shown_query(const py::object& query) {
 
 // The size as the JSON output's options give it (without one: rate 0).
 std::pair<std::string, py::object> asked_size(const api::Length& length) {
-  if (const auto* rate = std::get_if<api::Rate>(&length)) return {"rate", json_number(shown_score(rate->value))};
+  if (const auto* rate = std::get_if<api::Rate>(&length))
+    return {"rate", json_number(shown_score(rate->value))};
   if (const auto* share = std::get_if<api::Share>(&length)) {
     const double value = static_cast<double>(share->numerator) / static_cast<double>(share->denominator);
     return {"keep", json_number(shown_score(static_cast<float>(value)))};
@@ -613,13 +618,11 @@ struct SummarizeRequest {
     options.condense = condense;
     options.average = average;
     auto [size, size_value] = asked_size(options.length);
-    asked = std::make_shared<const Asked>(Asked{std::string(language_code(options.read.language)),
-                                                std::string(encoding_name(options.read.encoding)),
-                                                std::string(wrap_name(options.read.wrap)),
-                                                std::string(name_of(kMethods, options.method)), std::move(size),
-                                                std::move(size_value),
-                                                query.is_none() ? py::object(py::none()) : shown_query(query),
-                                                condense, average});
+    asked = std::make_shared<const Asked>(
+        Asked{std::string(language_code(options.read.language)),
+              std::string(encoding_name(options.read.encoding)), std::string(wrap_name(options.read.wrap)),
+              std::string(name_of(kMethods, options.method)), std::move(size), std::move(size_value),
+              query.is_none() ? py::object(py::none()) : shown_query(query), condense, average});
   }
 };
 
@@ -644,8 +647,8 @@ Summary summarize(const py::object& texts, const std::string& lang, const py::ob
                   const py::object& keep, const py::object& words, const py::object& sentences,
                   const py::object& query, bool condense, bool average, const std::string& method,
                   const std::string& encoding, const std::string& wrap, bool unwrap) {
-  const SummarizeRequest request(lang, rate, keep, words, sentences, query, condense, average, method, encoding,
-                                 wrap, unwrap);
+  const SummarizeRequest request(lang, rate, keep, words, sentences, query, condense, average, method,
+                                 encoding, wrap, unwrap);
   std::vector<Text> items = texts_of(texts, request.options.read.encoding);
   std::optional<api::Summary> summary;
   try {
@@ -664,8 +667,8 @@ py::list summarize_many(const py::object& batch, const py::object& jobs, const s
                         const py::object& sentences, const py::object& query, bool condense, bool average,
                         const std::string& method, const std::string& encoding, const std::string& wrap,
                         bool unwrap) {
-  const SummarizeRequest request(lang, rate, keep, words, sentences, query, condense, average, method, encoding,
-                                 wrap, unwrap);
+  const SummarizeRequest request(lang, rate, keep, words, sentences, query, condense, average, method,
+                                 encoding, wrap, unwrap);
   const unsigned threads = jobs_of(jobs);
   std::vector<std::vector<Text>> items;
   std::vector<bool> one_text;
