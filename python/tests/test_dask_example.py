@@ -34,6 +34,6 @@ def test_dask_example_equals_kernova_summarize_each(tmp_path):
     records = [json.loads(line) for line in output.read_text(encoding="utf-8").splitlines()]
     assert [record["file"] for record in records] == [str(file) for file in files]
     for record, file in zip(records, files):
-        expected = (tmp_path / (file.stem + ".sum")).read_bytes().decode("latin-1")
+        expected = (tmp_path / (file.stem + ".sum")).read_text(encoding="utf-8")
         assert record["extract"] == expected, file.name
     assert all(record["extract"] for record in records)
