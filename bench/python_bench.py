@@ -148,7 +148,7 @@ def main():
                 [program, "summarize", "--each", "--jobs", str(jobs), "--words", str(WORDS), "--output-dir", out,
                  *files], check=True))
             print(f"  kernova summarize --each --jobs {jobs}: {seconds / len(few) * 1e6:8.1f} us per text")
-        extracts = [(work / "each1" / (f.stem + ".sum")).read_bytes().decode("latin-1") for f in files]
+        extracts = [(work / "each1" / (f.stem + ".sum")).read_text(encoding="utf-8") for f in files]
         assert extracts == [str(s) for s in kernova.summarize_many(few, words=WORDS)], "extracts differ"
 
         example = load_example()
