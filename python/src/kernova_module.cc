@@ -747,60 +747,62 @@ py::object split(const py::object& text, const std::string& lang, const std::str
   return result;
 }
 
-// A word as ISO 8859-1 bytes: bytes as they are, a str encoded.
-std::string word_of(const py::handle& word) {
-  if (py::isinstance<py::bytes>(word)) return word.cast<std::string>();
-  if (!py::isinstance<py::str>(word)) {
-    throw py::type_error("a word is str or bytes, not " +
-                         std::string(py::str(py::type::handle_of(word).attr("__name__"))));
-  }
-  py::object bytes = py::reinterpret_steal<py::object>(PyUnicode_AsLatin1String(word.ptr()));
-  if (!bytes) throw py::error_already_set();
-  return bytes.cast<std::string>();
-}
-
-py::object stem_as(const std::string& stem, bool as_bytes) {
-  if (as_bytes) return py::bytes(stem);
-  return decoded(stem, false);
-}
-
-// lang="auto" takes the language of all the words together, as `kernova
-// stem` takes its input's.
-py::object stem_words(const py::object& word_or_words, api::Language language) {
-  if (py::isinstance<py::str>(word_or_words) || py::isinstance<py::bytes>(word_or_words)) {
-    const std::string word = word_of(word_or_words);
-    if (language == api::Language::kAutomatic) {
-      const std::string_view one[] = {word};
-      language = api::detect_language(one, api::Encoding::kLatin1);
+// Stems each of `lines` as `kernova stem` stems a line of its input; with
+// lang="auto", in the language of all of them together, as `kernova stem`
+// takes its input's. Throws api::Error.
+std::vector<std::string> stem_lines(const std::vector<Text>& lines, api::Language language,
+                                    api::Encoding encoding) {
+  std::vector<std::string_view> views;
+  views.reserve(lines.size());
+  for (const Text& line : lines) views.push_back(line.view());
+  if (language == api::Language::kAutomatic) language = api::detect_language(views, encoding);
+  std::vector<std::string> stems(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    try {
+      api::stem_words(views[i], language, encoding, stems[i]);
+    } catch (const api::Error& error) {
+      throw api::Error(error.what(), i);
     }
-    return stem_as(api::stem(word, language), py::isinstance<py::bytes>(word_or_words));
   }
-  std::vector<std::string> words;
+  return stems;
+}
+
+py::object stem(const py::object& words, const std::string& lang, const std::string& encoding_name) {
+  const api::Language language = language_of(lang);
+  const api::Encoding encoding = choose(kEncodings, encoding_name, "encoding");
+  const bool one = py::isinstance<py::str>(words) || py::isinstance<py::bytes>(words);
+  std::vector<Text> lines;
   std::vector<bool> as_bytes;
-  for (const py::handle word : py::iter(word_or_words)) {
-    words.push_back(word_of(word));
-    as_bytes.push_back(py::isinstance<py::bytes>(word));
-  }
-  std::vector<std::string> stems(words.size());
-  {
-    py::gil_scoped_release release;
-    if (language == api::Language::kAutomatic) {
-      const std::vector<std::string_view> views(words.begin(), words.end());
-      language = api::detect_language(views, api::Encoding::kLatin1);
+  auto add = [&](const py::handle& line) {
+    if (!py::isinstance<py::str>(line) && !py::isinstance<py::bytes>(line)) {
+      throw py::type_error("a word is str or bytes, not " +
+                           std::string(py::str(py::type::handle_of(line).attr("__name__"))));
     }
-    for (std::size_t i = 0; i < words.size(); ++i) api::stem(words[i], language, stems[i]);
+    lines.push_back(text_of(line, encoding));
+    as_bytes.push_back(py::isinstance<py::bytes>(line));
+  };
+  if (one) {
+    add(words);
+  } else {
+    for (const py::handle line : py::iter(words)) add(line);
   }
-  py::list result;
-  for (std::size_t i = 0; i < stems.size(); ++i) result.append(stem_as(stems[i], as_bytes[i]));
-  return result;
-}
-
-py::object stem(const py::object& word_or_words, const std::string& lang) {
+  std::vector<std::string> stems;
   try {
-    return stem_words(word_or_words, language_of(lang));
+    py::gil_scoped_release release;
+    stems = stem_lines(lines, language, encoding);
   } catch (const api::Error& error) {
-    throw py::value_error(error.what());
+    if (!error.input() || one) throw py::value_error(error.what());
+    throw py::value_error("words[" + std::to_string(*error.input()) + "]: " + error.what());
   }
+  // A str was handed over as UTF-8 (or ISO 8859-1 with encoding="latin1"),
+  // and its stems come back in the same form.
+  const bool utf8 = encoding != api::Encoding::kLatin1;
+  py::list result(stems.size());
+  for (std::size_t i = 0; i < stems.size(); ++i) {
+    result[i] = as_bytes[i] ? py::object(py::bytes(stems[i])) : py::object(decoded(stems[i], utf8));
+  }
+  if (one) return result[0];
+  return result;
 }
 
 // Defines `name`, whose arguments `leading` are followed by the options of
@@ -920,14 +922,18 @@ PYBIND11_MODULE(_kernova, m) {
         py::arg("wrap") = "auto", py::arg("unwrap") = false);
 
   m.def("stem", &stem,
-        "stem(word_or_words, lang='auto') -> str | bytes | list\n\n"
-        "The stem of a word, or a list of the stems of several, as `kernova stem`\n"
-        "computes them. A word is ISO 8859-1: bytes, or a str of characters up to\n"
-        "U+00FF; each stem has its word's type. lang='auto' chooses the language of\n"
-        "all the words together by their stopwords, as `kernova stem` does for its\n"
-        "input: a few words seldom tell, and then English is taken, so name the\n"
-        "language of a single word.",
-        py::arg("word_or_words"), py::kw_only(), py::arg("lang") = "auto");
+        "stem(word_or_words, lang='auto', encoding='auto') -> str | bytes | list\n\n"
+        "Stems as `kernova stem` does: in a str or bytes, every word is replaced by its\n"
+        "stem and what lies between words stays; a list gives the list of each one's\n"
+        "result. A word is a run of the letters the summarizer counts (ASCII letters\n"
+        "and digits, '-', '_', the accented letters of ISO 8859-1); a character beyond\n"
+        "ISO 8859-1 ends a word and stays. A str gives a str; bytes are read in\n"
+        "`encoding` (auto: UTF-8 when valid and not ASCII, else ISO 8859-1; no UTF-16)\n"
+        "and their stems come back as bytes in that encoding. lang='auto' chooses the\n"
+        "language of all the items together by their stopwords, as `kernova stem` does\n"
+        "for its input: a few words seldom tell, and then English is taken, so name\n"
+        "the language of single words.",
+        py::arg("word_or_words"), py::kw_only(), py::arg("lang") = "auto", py::arg("encoding") = "auto");
 
   py::list codes;
   for (const api::LanguageInfo& language : api::languages())

@@ -38,22 +38,33 @@ def test_split_keeps_the_type_and_the_characters():
 
 @pytest.mark.parametrize("lang", ["en", "pt"])
 def test_stem_equals_the_command_line(lang):
-    words = sorted(set((SAMPLES / "frio.txt").read_bytes().split() + (SAMPLES / "storm.txt").read_bytes().split()))
-    expected = run_kernova("stem", "--lang", lang, input_bytes=b"".join(w + b"\n" for w in words)).splitlines()
-    assert kernova.stem(words, lang=lang) == expected
-    assert kernova.stem([w.decode("latin-1") for w in words], lang=lang) == [s.decode("latin-1") for s in expected]
+    # Whole lines of both languages, words and what lies between them.
+    data = (SAMPLES / "frio.txt").read_bytes() + (SAMPLES / "storm.txt").read_bytes()
+    expected = run_kernova("stem", "--lang", lang, input_bytes=data).split(b"\n")[:-1]
+    lines = data.split(b"\n")[:-1]
+    assert kernova.stem(lines, lang=lang) == expected
+    assert kernova.stem([line.decode("latin-1") for line in lines], lang=lang) == [s.decode("latin-1") for s in expected]
+    utf8 = data.decode("latin-1").encode()
+    assert kernova.stem(utf8.split(b"\n")[:-1], lang=lang) == run_kernova(
+        "stem", "--lang", lang, input_bytes=utf8).split(b"\n")[:-1]
 
 
-def test_stem_one_word_and_its_type():
+def test_stem_words_and_their_types():
     assert kernova.stem("Connections", lang="en") == "connect"
     assert kernova.stem(b"hopping", lang="en") == b"hop"
+    assert kernova.stem("running dogs, \u2014 hopping!", lang="en") == "run dog, \u2014 hop!"
     expected = run_kernova("stem", "--lang", "pt", input_bytes="a\u00e7\u00f5es\ncasas\n".encode("latin-1")).split()
     assert kernova.stem(("a\u00e7\u00f5es", b"casas"), lang="pt") == [expected[0].decode("latin-1"), expected[1]]
+    # bytes come back in their encoding
+    assert kernova.stem("a\u00e7\u00f5es".encode(), lang="pt") == expected[0].decode("latin-1").encode()
+    with pytest.raises(ValueError, match="not valid UTF-8"):
+        kernova.stem(b"\xe7a", lang="pt", encoding="utf8")
+    with pytest.raises(ValueError, match=r"^words\[1\]: "):
+        kernova.stem([b"ok", b"\xe7a"], lang="pt", encoding="utf8")
     with pytest.raises(UnicodeEncodeError):
-        kernova.stem("\u2014dash", lang="en")
+        kernova.stem("\u2014dash", lang="en", encoding="latin1")
     with pytest.raises(TypeError):
         kernova.stem([1], lang="en")
-
 
 
 def test_stem_takes_the_language_of_all_the_words():
