@@ -12,7 +12,7 @@ _kernova_options() {
       echo "-h --help -l --lang --encoding --wrap --unwrap --input --files-from -0 --method -r --rate
             --keep -w --words -s --sentences -q --query --condense --average -f --format
             --output-encoding -o --output --each --output-dir -j --jobs --null -v --verbose" ;;
-    split) echo "-h --help -l --lang --encoding --wrap --unwrap -o --output" ;;
+    split) echo "-h --help -l --lang --encoding --wrap --unwrap --output-encoding -o --output -v --verbose" ;;
     stem) echo "-h --help -l --lang --encoding" ;;
     eval) echo "-h --help --stem -l --lang -w --words -f --format" ;;
     help) echo "-h --help" ;;

@@ -249,23 +249,47 @@ std::variant<api::ReadOptions, UsageError> make_read_options(const ReadArguments
   return read;
 }
 
+// --output-encoding, as split and summarize have it: `what` it applies
+// to, what `input` gives, and a note after.
+void add_output_encoding_option(CLI::App* command, std::string& output_encoding, const std::string& what,
+                                const std::string& input, const std::string& note) {
+  command
+      ->add_option("--output-encoding", output_encoding,
+                   "Encoding of " + what + ": " + choice_names(kOutputEncodings) + " (default utf8; input: " +
+                       input + ")" + note)
+      ->type_name("NAME");
+}
+
+// -v, as split and summarize have it.
+void add_verbose_option(CLI::App* command, bool& verbose) {
+  command->add_flag("-v,--verbose", verbose,
+                    "Tell on standard error, for each text, the language, line ends and encoding read");
+}
+
 struct SplitArguments {
   ReadArguments read;
   std::string file;
   std::string output;
+  std::string output_encoding = "utf8";
+  bool verbose = false;
 };
 
 CLI::App* add_split_command(CLI::App& app, SplitArguments& arguments) {
   CLI::App* split = add_command(app, "split", "Cut a text into sentences, one per line",
       "Reads the named file, or standard input when none is named or the name is\n"
       "'-', and writes its sentences to standard output or to -o FILE, one per\n"
-      "line, in the text's encoding (UTF-8 for UTF-16). A CR LF pair is one line\n"
+      "line, in UTF-8 (each byte of an ISO 8859-1 text as the character of the\n"
+      "same code); with --output-encoding input, in the text's encoding (the\n"
+      "classic splitters' bytes, with --wrap lines). A CR LF pair is one line\n"
       "end; every line end that --wrap leaves ends a sentence. The text is read as it\n"
       "comes, so memory stays small whatever its size; choices left to the text\n"
       "(automatic encoding, language or wrap) read a named file twice and keep\n"
       "standard input whole.");
   add_read_options(split, arguments.read);
+  add_output_encoding_option(split, arguments.output_encoding, "the sentences",
+                             "the text's, ISO 8859-1, or UTF-16 in its byte order", "");
   split->add_option("-o,--output", arguments.output, "Write to FILE (whole, or not at all)")->type_name("FILE");
+  add_verbose_option(split, arguments.verbose);
   split->add_option("file", arguments.file, "The text to split ('-': standard input)")->type_name("FILE");
   return split;
 }
@@ -273,9 +297,12 @@ CLI::App* add_split_command(CLI::App& app, SplitArguments& arguments) {
 Invocation make_split_command(const SplitArguments& arguments, const CLI::App* split) {
   auto read = make_read_options(arguments.read, split);
   if (auto* error = std::get_if<UsageError>(&read)) return *error;
+  auto output_encoding = choose(kOutputEncodings, arguments.output_encoding, "output encoding", split);
+  if (auto* error = std::get_if<UsageError>(&output_encoding)) return *error;
   const CLI::Option* output = split->get_option("--output");
   if (output->count() > 0 && arguments.output.empty()) return usage_error("--output: the name is empty", split);
-  return Command{SplitOptions{std::get<api::ReadOptions>(read), arguments.file, arguments.output}};
+  return Command{SplitOptions{std::get<api::ReadOptions>(read), arguments.file, arguments.output,
+                              std::get<OutputEncoding>(output_encoding), arguments.verbose}};
 }
 
 struct SummarizeArguments {
@@ -355,12 +382,10 @@ CLI::App* add_summarize_command(CLI::App& app, SummarizeArguments& arguments) {
                        " (default text; jsonl: one JSON object a line, one per input with --each; html: a page "
                        "showing the whole text with the extract highlighted)")
       ->type_name("NAME");
-  summarize
-      ->add_option("--output-encoding", arguments.output_encoding,
-                   "Encoding of text and tsv output: " + choice_names(kOutputEncodings) +
-                       " (default utf8; input: ISO 8859-1 when every input is, UTF-16 when every input is "
-                       "in the same byte order, else UTF-8); json, jsonl and html are always UTF-8")
-      ->type_name("NAME");
+  add_output_encoding_option(summarize, arguments.output_encoding, "text and tsv output",
+                             "ISO 8859-1 when every input is, UTF-16 when every input is in the same byte "
+                             "order, else UTF-8",
+                             "; json, jsonl and html are always UTF-8");
   summarize
       ->add_option("--input", arguments.input,
                    "Input: " + choice_names(kInputFormats) +
@@ -388,8 +413,7 @@ CLI::App* add_summarize_command(CLI::App& app, SummarizeArguments& arguments) {
       ->add_flag("-0,--null", arguments.null,
                  "With --files-from: the names end with a NUL byte, not a line end")
       ->needs(files_from);
-  summarize->add_flag("-v,--verbose", arguments.verbose,
-                      "Tell on standard error, for each text, the language, line ends and encoding read");
+  add_verbose_option(summarize, arguments.verbose);
   summarize->add_option("files", arguments.files, "Texts to read ('-': standard input)")->type_name("FILE");
   return summarize;
 }

@@ -8,8 +8,8 @@
 
 #include <optional>
 #include <span>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -24,19 +24,23 @@ struct StemOptions {
   std::vector<std::string> files;  // empty: read standard input
 };
 
-// `kernova split [--lang CODE] [--encoding NAME] [--wrap HOW] [-o FILE] [FILE]`.
+// --output-encoding: UTF-8, or the encoding the inputs were read in (see
+// frontend/formats.h).
+enum class OutputEncoding { kUtf8, kInput };
+
+// `kernova split [--lang CODE] [--encoding NAME] [--wrap HOW]
+// [--output-encoding NAME] [-v] [-o FILE] [FILE]`.
 struct SplitOptions {
   api::ReadOptions read;
   std::string file;    // empty or "-": read standard input
   std::string output;  // -o FILE; empty: standard output
+  OutputEncoding output_encoding = OutputEncoding::kUtf8;
+  // -v: the text's language, wrap and encoding told on standard error.
+  bool verbose = false;
 };
 
 // kJsonl and kHtml: `kernova summarize` only.
 enum class OutputFormat { kText, kJson, kTsv, kJsonl, kHtml };
-
-// --output-encoding: UTF-8, or the encoding the inputs were read in (see
-// frontend/formats.h).
-enum class OutputEncoding { kUtf8, kInput };
 
 // --input: plain texts, or JSON Lines whose every line holds a text.
 enum class InputFormat { kText, kJsonl };

@@ -310,15 +310,34 @@ Charset output_charset(const api::Summary& summary, const FormatContext& context
   // UTF-16 when every input was, in one byte order (its byte-order mark's).
   std::optional<Charset> utf16;
   for (std::size_t i = 0; i < summary.inputs.size(); ++i) {
-    if (summary.inputs[i].encoding != api::Encoding::kUtf16 || i >= context.texts.size() ||
-        context.texts[i].size() < 2) {
+    if (i >= context.texts.size()) return Charset::kUtf8;
+    const Charset order = input_charset(summary.inputs[i], context.texts[i]);
+    if (order == Charset::kUtf8 || order == Charset::kLatin1 || (utf16 && *utf16 != order))
       return Charset::kUtf8;
-    }
-    const Charset order = context.texts[i][0] == '\xFF' ? Charset::kUtf16Le : Charset::kUtf16Be;
-    if (utf16 && *utf16 != order) return Charset::kUtf8;
     utf16 = order;
   }
   return utf16.value_or(Charset::kUtf8);
+}
+
+Charset input_charset(const api::InputInfo& input, std::string_view start) {
+  if (input.encoding == api::Encoding::kLatin1) return Charset::kLatin1;
+  if (input.encoding != api::Encoding::kUtf16 || start.size() < 2) return Charset::kUtf8;
+  return start[0] == '\xFF' ? Charset::kUtf16Le : Charset::kUtf16Be;
+}
+
+std::string reading_note(const std::string& name, api::Language language, const api::InputInfo& input,
+                         const api::ReadOptions& asked, bool several) {
+  std::string note = "kernova: " + (name.empty() || name == "-" ? std::string("standard input") : name) +
+                     ": language " + std::string(language_code(language));
+  if (asked.language == api::Language::kAutomatic) {
+    note += several ? " (chosen from all the texts)" : " (chosen)";
+  }
+  note += input.wrap == api::Wrap::kParagraphs ? ", wrap paragraphs" : ", wrap lines";
+  if (asked.wrap == api::Wrap::kAuto && !asked.unwrap) note += " (chosen)";
+  note += ", encoding " + std::string(encoding_name(input.encoding));
+  if (asked.encoding == api::Encoding::kAutomatic) note += " (chosen)";
+  if (input.byte_order_mark) note += ", after a byte-order mark";
+  return note + "\n";
 }
 
 void write_summary(const api::Summary& summary, OutputFormat format, const FormatContext& context,

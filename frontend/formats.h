@@ -93,6 +93,20 @@ std::string_view wrap_name(api::Wrap wrap);
 // The number of words in the extract.
 std::int64_t extract_words(const api::Summary& summary);
 
+// The -v line of summarize and split: how the text called `name` ("-":
+// standard input) was read, as the values of --lang, --wrap and --encoding
+// that give the same, each marked "(chosen)" when `asked` left it to the
+// text; the language "(chosen from all the texts)" when `several` texts
+// chose it together. One line, line end included.
+std::string reading_note(const std::string& name, api::Language language, const api::InputInfo& input,
+                         const api::ReadOptions& asked, bool several);
+
+// The encoding to write a text's sentences or summary in with
+// --output-encoding input, from how it was read and its first bytes
+// (`start`, which tell a UTF-16 text's byte order): ISO 8859-1, UTF-16 in
+// that order, or UTF-8.
+Charset input_charset(const api::InputInfo& input, std::string_view start);
+
 }  // namespace kernova::frontend
 
 #endif  // KERNOVA_FRONTEND_FORMATS_H_

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "base/files.h"
+#include "frontend/formats.h"
 #include "frontend/io.h"
+#include "frontend/output_sink.h"
 #include "kernova/kernova.hpp"
 
 namespace kernova::frontend {
@@ -103,65 +106,44 @@ class TextSource {
 };
 
 // Where the sentences go: standard output as they come, or the -o file,
-// put in place once complete.
+// put in place once complete; in the encoding --output-encoding asks.
 class SentenceSink {
  public:
-  SentenceSink(const std::string& output, std::FILE* out) : out_(out) {
-    if (output.empty()) return;
-    try {
-      file_.emplace(output, base::Naming::kUser);
-    } catch (const Error& error) {
-      throw file_failure(error);
-    }
-  }
+  SentenceSink(const SplitOptions& options, std::FILE* out) : options_(options), out_(out) {}
 
   // Writes the sentences in `sentences`, each with a line end, and empties
-  // it. A sentence's string goes as soon as it is copied, and the copies
-  // are written a piece at a time, so that a long line is not held thrice.
-  void take(api::Sentences& sentences) {
+  // it. The output is opened at the first call, once the sentences'
+  // encoding is known; `start` is the text's first bytes (read by then),
+  // which tell a UTF-16 text's byte order.
+  void take(api::Sentences& sentences, std::string_view start) {
+    if (!sink_) open(sentences, start);
     for (std::string& sentence : sentences.sentences) {
-      bytes_ += sentence;
-      bytes_ += '\n';
+      sink_->put(sentence);
+      sink_->put('\n');
       std::string().swap(sentence);
-      if (bytes_.size() >= kPiece) write_bytes();
     }
-    write_bytes();
     sentences.sentences.clear();
     sentences.offsets.clear();
   }
 
-  void finish() {
-    if (!file_) {
-      write_output({}, out_);  // flushes, and reports a failed write
-      return;
-    }
-    try {
-      file_->commit();
-    } catch (const Error& error) {
-      throw file_failure(error);
-    }
-  }
+  void finish() { sink_->finish(); }
 
  private:
-  void write_bytes() {
-    if (bytes_.empty()) return;
-    if (!file_) {
-      if (std::fwrite(bytes_.data(), 1, bytes_.size(), out_) != bytes_.size()) {
-        throw stream_failure("write", "standard output", errno);
-      }
+  void open(const api::Sentences& sentences, std::string_view start) {
+    const Charset from = sentences.encoding == api::Encoding::kLatin1 ? Charset::kLatin1 : Charset::kUtf8;
+    const Charset to = options_.output_encoding == OutputEncoding::kInput
+                           ? input_charset(sentences.input, start)
+                           : Charset::kUtf8;
+    if (options_.output.empty()) {
+      sink_ = std::make_unique<StreamSink>(out_, from, to);
     } else {
-      try {
-        file_->write(bytes_);
-      } catch (const Error& error) {
-        throw file_failure(error);
-      }
+      sink_ = std::make_unique<FileSink>(options_.output, base::Naming::kUser, from, to);
     }
-    bytes_.clear();
   }
 
+  const SplitOptions& options_;
   std::FILE* out_;
-  std::optional<base::OutputFile> file_;
-  std::string bytes_;
+  std::unique_ptr<Sink> sink_;
 };
 
 bool is_automatic(const api::ReadOptions& read) {
@@ -189,15 +171,21 @@ void run_split(const SplitOptions& options, std::FILE* in, std::FILE* out) {
       read = probe.finish();
       source.rewind();
     }
-    SentenceSink sink(options.output, out);
+    SentenceSink sink(options, out);
     api::SentenceStream stream(read);
     api::Sentences sentences;
+    std::string start;  // the text's first two bytes
     while (source.next(piece)) {
+      if (start.size() < 2) start += piece.substr(0, 2 - start.size());
       stream.feed(piece, sentences);
-      sink.take(sentences);
+      sink.take(sentences, start);
     }
     stream.finish(sentences);
-    sink.take(sentences);
+    sink.take(sentences, start);
+    if (options.verbose) {
+      std::fputs(reading_note(options.file, sentences.language, sentences.input, options.read, false).c_str(),
+                 stderr);
+    }
     sink.finish();
   } catch (const api::Error& error) {
     throw Failure("kernova: " + display_name(options.file) + ": " + error.what() + "\n");

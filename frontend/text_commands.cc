@@ -24,27 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// -v: how the text `index` of `summary`, called `name`, was read, as the
-// values of --lang, --wrap and --encoding that give the same, each marked
-// when it was chosen from the text; one line.
-std::string reading_note(const std::string& name, const api::Summary& summary, std::size_t index,
+// -v: how the text `index` of `summary`, called `name`, was read.
+std::string summary_note(const std::string& name, const api::Summary& summary, std::size_t index,
                          const api::ReadOptions& asked) {
-  const api::InputInfo& input = summary.inputs[index];
-  std::string note = "kernova: " + (name == "-" ? std::string("standard input") : name) + ": language ";
-  for (const api::LanguageInfo& language : api::languages()) {
-    if (language.language == summary.language) note += language.code;
-  }
-  if (asked.language == api::Language::kAutomatic) {
-    note += summary.inputs.size() > 1 ? " (chosen from all the texts)" : " (chosen)";
-  }
-  note += input.wrap == api::Wrap::kParagraphs ? ", wrap paragraphs" : ", wrap lines";
-  if (asked.wrap == api::Wrap::kAuto && !asked.unwrap) note += " (chosen)";
-  note += input.encoding == api::Encoding::kUtf16  ? ", encoding utf16"
-          : input.encoding == api::Encoding::kUtf8 ? ", encoding utf8"
-                                                   : ", encoding latin1";
-  if (asked.encoding == api::Encoding::kAutomatic) note += " (chosen)";
-  if (input.byte_order_mark) note += ", after a byte-order mark";
-  return note + "\n";
+  return reading_note(name, summary.language, summary.inputs[index], asked, summary.inputs.size() > 1);
 }
 
 // Summarizes one file into its output file; throws Failure with the
@@ -57,7 +40,7 @@ std::string summarize_one(const SummarizeOptions& options, const std::string& in
     const std::string names[] = {input};
     write_summary_to(summary, FormatContext{options, names, texts, std::nullopt, std::nullopt}, output,
                      base::Naming::kProgram, nullptr);
-    return options.verbose ? reading_note(input, summary, 0, options.summary.read) : std::string();
+    return options.verbose ? summary_note(input, summary, 0, options.summary.read) : std::string();
   } catch (const api::Error& error) {
     throw input_failure(input, error.what());
   } catch (const std::bad_alloc&) {
@@ -257,7 +240,7 @@ void run_summarize(const SummarizeOptions& options, std::FILE* in, std::FILE* ou
   }
   if (options.verbose) {
     for (std::size_t i = 0; i < names.size(); ++i) {
-      std::fputs(reading_note(names[i], summary, i, options.summary.read).c_str(), stderr);
+      std::fputs(summary_note(names[i], summary, i, options.summary.read).c_str(), stderr);
     }
   }
   for (const std::string& name : names) {

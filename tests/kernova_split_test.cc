@@ -1,8 +1,10 @@
 // `kernova split` run for real: the splitter programs' sentence files for
-// ISO 8859-1 text, UTF-8 text split as its ISO 8859-1 form, --unwrap,
-// reading in pieces, -o, and failures.
+// ISO 8859-1 text (with --output-encoding input; UTF-8 by default), UTF-8
+// text split as its ISO 8859-1 form, --unwrap, reading in pieces, -o, -v
+// and failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,13 +53,23 @@ TEST(KernovaSplitTest, SameSentenceFileAsTheSplitterPrograms) {
     const RunResult reference = run(program(c.splitter), {"text.txt"}, dir.path());
     ASSERT_EQ(reference.status, 0);
     const std::string expected = read_file(dir / "text.txt.seg");
-    const RunResult from_file = split({"--lang", c.lang, "text.txt"}, dir.path());
+    const std::vector<std::string> classic = {"--lang", c.lang, "--wrap", "lines", "--output-encoding", "input"};
+    std::vector<std::string> args = classic;
+    args.push_back("text.txt");
+    const RunResult from_file = split(args, dir.path());
     EXPECT_EQ(from_file.status, 0);
     EXPECT_EQ(from_file.err, "");
     EXPECT_EQ(escape(from_file.out), escape(expected));
-    const RunResult from_input = split({"--lang", c.lang, "--encoding", "latin1"}, dir.path(), c.text);
+    args.back() = "-";
+    const RunResult from_input = split(args, dir.path(), c.text);
     EXPECT_EQ(escape(from_input.out), escape(expected));
-    EXPECT_EQ(split({"--lang", c.lang, "-"}, dir.path(), c.text).out, from_input.out);
+    // By default the same sentences come out in UTF-8, each byte as the
+    // character of the same code.
+    const RunResult utf8 = split({"--lang", c.lang, "--wrap", "lines", "text.txt"}, dir.path());
+    EXPECT_EQ(utf8.status, 0);
+    EXPECT_EQ(escape(utf8.out), escape(to_utf8(expected)));
+    EXPECT_EQ(split({"--lang", c.lang, "--wrap", "lines", "--encoding", "latin1"}, dir.path(), c.text).out,
+              utf8.out);
   }
 }
 
@@ -88,6 +100,84 @@ TEST(KernovaSplitTest, Utf8) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(escape(result.out), escape(c.sentences));
     EXPECT_EQ(split({"--encoding", "utf8"}, dir.path(), c.text).out, result.out);
+  }
+}
+
+// --output-encoding: UTF-8 by default whatever the text's encoding;
+// `input` keeps ISO 8859-1, and UTF-16 in its byte order with its mark.
+TEST(KernovaSplitTest, OutputEncoding) {
+  const std::string utf16le("\xFF\xFE" "C\0a\0f\0\xE9\0.\0 \0O\0k\0.\0\n\0", 22);
+  const std::string utf16be("\xFE\xFF" "\0C\0a\0f\0\xE9\0.\0 \0O\0k\0.\0\n", 22);
+  struct Case {
+    std::string name;
+    std::string text;
+    std::vector<std::string> options;
+    std::string sentences;
+  } cases[] = {
+      {"latin1, default", "Caf\xE9. Ok.\n", {}, "Caf\xC3\xA9.\nOk.\n"},
+      {"latin1, utf8", "Caf\xE9. Ok.\n", {"--output-encoding", "UTF-8"}, "Caf\xC3\xA9.\nOk.\n"},
+      {"latin1, input", "Caf\xE9. Ok.\n", {"--output-encoding", "input"}, "Caf\xE9.\nOk.\n"},
+      {"utf-8 with a mark, input", "\xEF\xBB\xBF" "Caf\xC3\xA9. Ok.\n", {"--output-encoding", "input"},
+       "Caf\xC3\xA9.\nOk.\n"},
+      {"utf-16le, default", utf16le, {}, "Caf\xC3\xA9.\nOk.\n"},
+      {"utf-16le, input", utf16le, {"--output-encoding", "input"},
+       std::string("\xFF\xFE" "C\0a\0f\0\xE9\0.\0\n\0O\0k\0.\0\n\0", 22)},
+      {"utf-16be, input", utf16be, {"--output-encoding", "input"},
+       std::string("\xFE\xFF" "\0C\0a\0f\0\xE9\0.\0\n\0O\0k\0.\0\n", 22)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir / "text.txt", c.text);
+    std::vector<std::string> args = c.options;
+    args.push_back("text.txt");
+    const RunResult from_file = split(args, dir.path());
+    EXPECT_EQ(from_file.status, 0) << from_file.err;
+    EXPECT_EQ(escape(from_file.out), escape(c.sentences));
+    EXPECT_EQ(split(c.options, dir.path(), c.text).out, from_file.out);
+    args.insert(args.begin(), {"-o", "out.txt"});
+    EXPECT_EQ(split(args, dir.path()).status, 0);
+    EXPECT_EQ(escape(read_file(dir / "out.txt")), escape(c.sentences));
+  }
+  TempDir dir;
+  EXPECT_EQ(split({"--output-encoding", "latin1"}, dir.path(), "x").err,
+            "kernova: unknown output encoding 'latin1' (known: utf8, input)\n"
+            "Run 'kernova split --help' for usage.\n");
+}
+
+// -v tells on standard error how the text was read, in the words of
+// summarize's -v; the sentences are the same as without it.
+TEST(KernovaSplitTest, Verbose) {
+  TempDir dir;
+  write_file(dir / "texto.txt", "A Dra. Silva n\xE3o chegou. Ela est\xE1 em casa e n\xE3o vem.\n");
+  write_file(dir / "utf16.txt", std::string("\xFF\xFE" "O\0k\0.\0\n\0", 10));
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"-v", "texto.txt"},
+       "kernova: texto.txt: language pt (chosen), wrap lines (chosen), encoding latin1 (chosen)\n"},
+      {{"--verbose", "-l", "en", "--wrap", "paragraphs", "--encoding", "latin1", "texto.txt"},
+       "kernova: texto.txt: language en, wrap paragraphs, encoding latin1\n"},
+      {{"-v", "--unwrap", "-"}, "kernova: standard input: language pt (chosen), wrap paragraphs, encoding "
+                                "latin1 (chosen)\n"},
+      {{"-v", "utf16.txt"},
+       "kernova: utf16.txt: language en (chosen), wrap lines (chosen), encoding utf16 (chosen), after a "
+       "byte-order mark\n"},
+  };
+  const std::string stdin_text = read_file(dir / "texto.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    const RunResult result = split(c.args, dir.path(), stdin_text);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, c.err);
+    std::vector<std::string> quiet = c.args;
+    quiet.erase(quiet.begin());
+    EXPECT_EQ(result.out, split(quiet, dir.path(), stdin_text).out);
+    // summarize says the same of the same text.
+    std::vector<std::string> summarize = {"summarize"};
+    summarize.insert(summarize.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(run(program("kernova"), summarize, dir.path(), stdin_text).err, c.err);
   }
 }
 
@@ -172,7 +262,10 @@ TEST(KernovaSplitTest, ReadsInPieces) {
     api::ReadOptions read;
   };
   const Case cases[] = {
-      {"latin1", &latin1, {"--lang", "en", "--encoding", "latin1"}, {.encoding = api::Encoding::kLatin1}},
+      {"latin1",
+       &latin1,
+       {"--lang", "en", "--encoding", "latin1", "--output-encoding", "input"},
+       {.encoding = api::Encoding::kLatin1}},
       {"latin1 unwrapped",
        &latin1,
        {"--encoding", "latin1", "--unwrap"},
@@ -189,8 +282,11 @@ TEST(KernovaSplitTest, ReadsInPieces) {
   TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const api::Sentences sentences = api::split(*c.text, c.read);
     std::string expected;
-    for (const std::string& sentence : api::split(*c.text, c.read).sentences) expected += sentence + "\n";
+    for (const std::string& sentence : sentences.sentences) expected += sentence + "\n";
+    const bool keeps_latin1 = std::find(c.options.begin(), c.options.end(), "input") != c.options.end();
+    if (sentences.encoding == api::Encoding::kLatin1 && !keeps_latin1) expected = to_utf8(expected);
     write_file(dir / "text.txt", *c.text);
     std::vector<std::string> args = c.options;
     args.push_back("text.txt");

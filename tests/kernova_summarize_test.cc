@@ -278,7 +278,7 @@ TEST_F(KernovaSummarizeTest, Formats) {
   // JSON, text and TSV show ISO 8859-1 bytes as the characters of the same
   // codes.
   EXPECT_EQ(selected_text, extract.out);
-  EXPECT_EQ(all_text, to_utf8(split.out));
+  EXPECT_EQ(all_text, split.out);  // split writes UTF-8 too
   EXPECT_NE(all_text.find("\ttab, a \"quote\" and a back\\slash in caf\xC3\xA9."), std::string::npos);
   EXPECT_EQ(escape(tsv.out), escape(tsv_expected));
 
