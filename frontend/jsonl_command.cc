@@ -18,8 +18,9 @@ namespace kernova::frontend {
 namespace {
 
 // The output of a whole run: standard output, or -o (whole or not at all).
-std::unique_ptr<Sink> open_output(const SummarizeOptions& options, std::FILE* out) {
-  for (const std::string& name : options.files) {
+std::unique_ptr<Sink> open_output(const SummarizeOptions& options, const std::vector<std::string>& names,
+                                  std::FILE* out) {
+  for (const std::string& name : names) {
     if (!options.output.empty() && name != "-" && base::same_file(name, options.output)) {
       throw Failure("kernova: " + options.output + " would overwrite an input\n");
     }
@@ -119,10 +120,9 @@ std::string run_lines(const SummarizeOptions& options, const std::string& name, 
 
 }  // namespace
 
-void run_jsonl_input(const SummarizeOptions& options, std::FILE* in, std::FILE* out) {
-  const std::vector<std::string> names =
-      options.files.empty() ? std::vector<std::string>{"-"} : options.files;
-  std::unique_ptr<Sink> sink = open_output(options, out);
+void run_jsonl_input(const SummarizeOptions& options, const std::vector<std::string>& names, std::FILE* in,
+                     std::FILE* out) {
+  std::unique_ptr<Sink> sink = open_output(options, names, out);
   std::string failures;
   for (const std::string& name : names) {
     if (name == "-") {
@@ -137,9 +137,9 @@ void run_jsonl_input(const SummarizeOptions& options, std::FILE* in, std::FILE* 
   if (!failures.empty()) throw Failure(failures);
 }
 
-void run_each_jsonl(const SummarizeOptions& options, unsigned jobs, std::FILE* out) {
-  const std::vector<std::string>& files = options.files;
-  std::unique_ptr<Sink> sink = open_output(options, out);
+void run_each_jsonl(const SummarizeOptions& options, const std::vector<std::string>& files, unsigned jobs,
+                    std::FILE* out) {
+  std::unique_ptr<Sink> sink = open_output(options, files, out);
   std::vector<std::optional<std::string>> lines(files.size());
   std::vector<std::string> errors(files.size());
   std::mutex mutex;

@@ -5,12 +5,14 @@
 #define KERNOVA_FRONTEND_JSONL_COMMAND_H_
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "frontend/command_line.h"
 
 namespace kernova::frontend {
 
-// --input jsonl: every line of the named files (or of `in`) is a JSON
+// --input jsonl: every line of the files `names` ("-": `in`) is a JSON
 // object whose "text" (a string) is summarized on its own with the
 // options given; its "id" (any JSON value), when there is one, is echoed
 // first in the summary's object. Each summary goes out as one line of
@@ -21,13 +23,15 @@ namespace kernova::frontend {
 // Failure lists those lines ("kernova: NAME: line N: REASON\n"), so that
 // the status is 1 and no bad line passes unseen. Offsets count bytes of
 // the "text" string as UTF-8.
-void run_jsonl_input(const SummarizeOptions& options, std::FILE* in, std::FILE* out);
+void run_jsonl_input(const SummarizeOptions& options, const std::vector<std::string>& names, std::FILE* in,
+                     std::FILE* out);
 
-// --each --format jsonl: every file summarized on its own, `jobs` at a
-// time, each summary one line, written in the order of the files to `out`
-// or to -o. A file that fails gives {"inputs": [{"name": ...}], "error":
+// --each --format jsonl: every file of `files` summarized on its own,
+// `jobs` at a time, each summary one line, written in the order of the
+// files to `out` or to -o. A file that fails gives {"inputs": [{"name": ...}], "error":
 // "..."} on its line; Failure lists them at the end.
-void run_each_jsonl(const SummarizeOptions& options, unsigned jobs, std::FILE* out);
+void run_each_jsonl(const SummarizeOptions& options, const std::vector<std::string>& files, unsigned jobs,
+                    std::FILE* out);
 
 }  // namespace kernova::frontend
 

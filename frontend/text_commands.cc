@@ -163,17 +163,27 @@ std::string each_output_name(const EachInput& input, OutputFormat format, const 
   return output_dir.back() == '/' ? output_dir + name : output_dir + "/" + name;
 }
 
-std::vector<std::string> run_each(const SummarizeOptions& options, const std::vector<std::string>& names,
-                                  unsigned jobs, std::FILE* progress) {
-  std::vector<std::string> files;
-  std::vector<std::string> outputs;
+namespace {
+
+// The inputs of --each, in every format: `names` with every folder
+// replaced by the files below it.
+std::vector<EachInput> each_files(const SummarizeOptions& options, const std::vector<std::string>& names) {
   // A folder's files that end as any summary does are left out, so that a
   // second run over a folder does not summarize the summaries of the first
   // (whatever their format), nor give them summaries that would replace
   // those of their texts.
   std::vector<std::string_view> summaries;
   for (const EachExtension& each : kEachExtensions) summaries.push_back(each.extension);
-  for (const EachInput& input : each_inputs(names, {summaries, options.output_dir})) {
+  return each_inputs(names, {summaries, options.output_dir});
+}
+
+}  // namespace
+
+std::vector<std::string> run_each(const SummarizeOptions& options, const std::vector<std::string>& names,
+                                  unsigned jobs, std::FILE* progress) {
+  std::vector<std::string> files;
+  std::vector<std::string> outputs;
+  for (const EachInput& input : each_files(options, names)) {
     files.push_back(input.name);
     outputs.push_back(each_output_name(input, options.format, options.output_dir));
   }
@@ -214,11 +224,15 @@ std::vector<std::string> run_each(const SummarizeOptions& options, const std::ve
 }
 
 void run_summarize(const SummarizeOptions& options, std::FILE* in, std::FILE* out) {
-  if (options.input == InputFormat::kJsonl) return run_jsonl_input(options, in, out);
   const std::vector<std::string> names = input_names(options, in);
+  if (options.input == InputFormat::kJsonl) return run_jsonl_input(options, names, in, out);
   if (options.each) {
     unsigned jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-    if (options.format == OutputFormat::kJsonl) return run_each_jsonl(options, jobs, out);
+    if (options.format == OutputFormat::kJsonl) {
+      std::vector<std::string> files;
+      for (EachInput& input : each_files(options, names)) files.push_back(std::move(input.name));
+      return run_each_jsonl(options, files, jobs, out);
+    }
     std::FILE* progress = ::isatty(STDERR_FILENO) ? stderr : nullptr;
     const std::vector<std::string> failures = run_each(options, names, jobs, progress);
     if (failures.empty()) return;

@@ -1,7 +1,9 @@
 // Which files `kernova summarize` reads: --files-from lists, and --each
-// over folders, with --output-dir keeping the folders' layout.
+// over folders, with --output-dir keeping the folders' layout; JSON Lines
+// in and out read the same files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -243,6 +245,52 @@ TEST_F(KernovaInputFilesTest, FilesFrom) {
                               ? "kernova: list.txt: names '-', but --each cannot read standard input\n"
                               : c.err);
   }
+}
+
+
+// --each --format jsonl and --input jsonl take their files as the other
+// modes do: folders (with --each) and --files-from lists, -0 included.
+TEST_F(KernovaInputFilesTest, JsonLinesReadTheSameFiles) {
+  const auto lines_of = [this](const std::vector<std::string>& files) {
+    std::string lines;
+    for (const std::string& file : files) lines += alone(file, {"-f", "jsonl"});
+    return lines;
+  };
+  std::vector<std::string> docs;
+  for (const std::string& text : kDocs) docs.push_back("docs/" + text);
+  write_file(dir_ / "list.0", std::string("docs/sub\0outside.txt\0", 21));
+  write_file(dir_ / "one.jsonl", "{\"id\": 1, \"text\": \"The ferry left at noon. It was late.\"}\n");
+  write_file(dir_ / "two.jsonl", "{\"id\": 2, \"text\": \"A Dra. Silva chegou. Ela n\xC3\xA3o saiu.\"}\n");
+  const std::string both = kernova({"--input", "jsonl", "one.jsonl", "two.jsonl"}).out;
+  ASSERT_EQ(std::count(both.begin(), both.end(), '\n'), 2);
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+  } cases[] = {
+      {{"--each", "-f", "jsonl", "docs"}, "", lines_of(docs)},
+      {{"--each", "-f", "jsonl", "--files-from", "-"},
+       "docs/sub\noutside.txt\n",
+       lines_of({"docs/sub/deeper/c.txt", "outside.txt"})},
+      {{"--each", "-f", "jsonl", "-0", "--files-from", "list.0", "-o", "out.jsonl"}, "", ""},
+      {{"--input", "jsonl", "--files-from", "-"}, "one.jsonl\r\ntwo.jsonl\r\n", both},
+      {{"--input", "jsonl", "one.jsonl", "--files-from", "-", "--null"}, std::string("two.jsonl\0", 10), both},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(row_of(c.args));
+    const RunResult result = kernova(c.args, c.input);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, c.out);
+  }
+  EXPECT_EQ(read_file(dir_ / "out.jsonl"), lines_of({"docs/sub/deeper/c.txt", "outside.txt"}));
+
+  const RunResult dash = kernova({"--input", "jsonl", "--files-from", "-"}, "one.jsonl\n-\n");
+  EXPECT_EQ(dash.status, 2);
+  EXPECT_EQ(dash.out, "");
+  EXPECT_EQ(dash.err, "kernova: standard input: names '-', but standard input holds the list\n");
+  const RunResult missing = kernova({"--each", "-f", "jsonl", "--files-from", "missing.list"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "kernova: can not open missing.list: No such file or directory\n");
 }
 
 }  // namespace
