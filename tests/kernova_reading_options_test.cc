@@ -66,8 +66,9 @@ class KernovaReadingOptionsTest : public ::testing::Test {
 
 // By default the language and the line ends are chosen from the text.
 TEST_F(KernovaReadingOptionsTest, SplitChoosesLanguageAndWrap) {
+  // The file is ISO 8859-1; split writes UTF-8.
   const std::string doctora =
-      "A Dra. Helena Souza chegou cedo ao hospital.|Ela atendeu os pacientes da manh\xE3 com calma.|"
+      "A Dra. Helena Souza chegou cedo ao hospital.|Ela atendeu os pacientes da manh\xC3\xA3 com calma.|"
       "Depois, a equipe se reuniu para discutir os casos mais graves do dia.";
   const std::string joined =
       "The committee met on Tuesday to review the budget for the coming year.|"
