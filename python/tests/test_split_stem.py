@@ -12,7 +12,8 @@ from conftest import SAMPLES, run_kernova
 @pytest.mark.parametrize("wrap", ["auto", "lines", "paragraphs"])
 def test_split_equals_the_command_line(name, lang, wrap):
     path = SAMPLES / name
-    expected = run_kernova("split", "--lang", lang, "--wrap", wrap, path)
+    # kernova.split gives bytes as the text holds them, as --output-encoding input does.
+    expected = run_kernova("split", "--lang", lang, "--wrap", wrap, "--output-encoding", "input", path)
     sentences = kernova.split(path.read_bytes(), lang=lang, wrap=wrap)
     assert b"".join(s + b"\n" for s in sentences) == expected
     assert kernova.split(path, lang=lang, wrap=wrap) == [s.decode("latin-1") for s in sentences]
