@@ -51,7 +51,7 @@ std::string length_text(const api::Length& length) {
   if (const auto* words = std::get_if<api::MaxWords>(&length)) {
     return "at most " + std::to_string(words->words) + " words";
   }
-  return {};
+  return "at most " + std::to_string(std::get<api::MaxSentences>(length).sentences) + " sentences";
 }
 
 void put_fact(std::string_view name, std::string_view value, Sink& sink) {
@@ -98,10 +98,13 @@ void write_header(const api::Summary& summary, const FormatContext& context, Sin
   if (options.query) put_fact("Query", valid_utf8(*options.query), sink);
   std::size_t selected = 0;
   for (const api::SentenceResult& sentence : summary.sentences) selected += sentence.selected ? 1 : 0;
+  // A sentence count sets no limit in words.
+  const std::string limit = std::holds_alternative<api::MaxSentences>(options.length)
+                                ? std::string()
+                                : " (limit " + std::to_string(summary.size_extract) + ")";
   put_fact("Length",
-           std::to_string(extract_words(summary)) + " of " + std::to_string(summary.size_text) +
-               " words (limit " + std::to_string(summary.size_extract) + "), " + std::to_string(selected) +
-               " of " + std::to_string(summary.sentences.size()) + " sentences",
+           std::to_string(extract_words(summary)) + " of " + std::to_string(summary.size_text) + " words" + limit +
+               ", " + std::to_string(selected) + " of " + std::to_string(summary.sentences.size()) + " sentences",
            sink);
   sink.put(
       "</dl>\n<p class=\"legend\">Every sentence is shaded by its score; "

@@ -486,6 +486,30 @@ TEST_F(KernovaFormatsTest, HtmlEscaping) {
   EXPECT_EQ(count(html, "class=\"gist-mark\""), 2u);  // the mark and the legend's
 }
 
+// The page's header says which size was asked for, whatever its form.
+TEST_F(KernovaFormatsTest, HtmlHeaderNamesTheSize) {
+  struct Case {
+    std::vector<std::string> size;
+    std::string options;  // the start of the Options line
+    bool word_limit;      // the Length line names a limit in words
+  } cases[] = {
+      {{"--rate", "0.5"}, "rate 0.5, encoding", true},
+      {{"--keep", "0.25"}, "keep 0.25, encoding", true},
+      {{"--words", "40"}, "at most 40 words, encoding", true},
+      {{"--sentences", "2"}, "at most 2 sentences, encoding", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    std::vector<std::string> args = {"--format", "html", "--lang", "en"};
+    args.insert(args.end(), c.size.begin(), c.size.end());
+    args.push_back("storm.txt");
+    const RunResult page = kernova(args);
+    ASSERT_EQ(page.status, 0) << page.err;
+    EXPECT_NE(page.out.find("<dt>Options</dt><dd>" + c.options), std::string::npos) << page.out.substr(0, 2000);
+    EXPECT_EQ(page.out.find("words (limit ") != std::string::npos, c.word_limit);
+  }
+}
+
 TEST_F(KernovaFormatsTest, BadCommandLines) {
   const std::string hint = "Run 'kernova summarize --help' for usage.\n";
   struct Case {
