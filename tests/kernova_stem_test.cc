@@ -18,6 +18,7 @@ using kernova::testing::program;
 using kernova::testing::run;
 using kernova::testing::RunResult;
 using kernova::testing::TempDir;
+using kernova::testing::to_utf8;
 using kernova::testing::write_file;
 
 constexpr std::string_view kEAcute = "\351";           // é
@@ -238,20 +239,6 @@ TEST(KernovaStemProgramTest, Failures) {
 
 // ---------------------------------------------------------------------------
 // Words where they stand, and encodings.
-
-std::string to_utf8(std::string_view latin1) {
-  std::string out;
-  for (char c : latin1) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      out += c;
-    } else {
-      out += static_cast<char>(0xC0 | (byte >> 6));
-      out += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  return out;
-}
 
 TEST(KernovaStemProgramTest, EveryWordOfALine) {
   const std::string acoes = "a\347\365es";  // ações
