@@ -6,6 +6,7 @@
 
 #include "api/languages.h"
 #include "api/splitting.h"
+#include "api/summary_walk.h"
 #include "api/text_codec.h"
 #include "api/text_traits.h"
 #include "base/lines.h"
@@ -39,9 +40,10 @@ struct Piece {
 
 // Every line of `sentence_file` is a piece of `text` in order, with only
 // blanks, tabs and line ends between them (the splitter drops those in
-// front of a sentence and adds nothing but line ends).
-std::vector<Piece> locate_lines(std::string_view text, std::string_view sentence_file) {
-  std::vector<Piece> pieces;
+// front of a sentence and adds nothing but line ends): calls
+// `on_line(piece)` for each line, in order.
+template <typename OnLine>
+void locate_lines(std::string_view text, std::string_view sentence_file, OnLine&& on_line) {
   std::size_t cursor = 0;
   std::size_t line_start = 0;
   while (line_start < sentence_file.size()) {
@@ -55,11 +57,10 @@ std::vector<Piece> locate_lines(std::string_view text, std::string_view sentence
     if (text.substr(cursor, size) != sentence_file.substr(line_start, size)) {
       throw Error("internal error: a sentence is not a piece of its text");
     }
-    pieces.push_back(Piece{cursor, size});
+    on_line(Piece{cursor, size});
     cursor += size;
     line_start = line_end + 1;
   }
-  return pieces;
 }
 
 std::int64_t count_words(std::string_view sentence_file) {
@@ -149,15 +150,11 @@ ReadTexts read_texts(std::span<const std::string_view> texts, const ReadOptions&
   return read;
 }
 
-// Where a sentence the method will see comes from.
-struct Origin {
-  std::size_t input;
-  Piece piece;
-};
-
-// The sources of the sentences, in order, kept small for texts of many
-// short sentences: each as its distance from the end of the one before in
-// its text and its length, in 32 bits when they fit (else a marker and 64).
+// Places of sentences in their texts, in order, kept small for texts of
+// many short sentences: each as its distance from the end of the one
+// before in its text and its length, two variable-length numbers of seven
+// bits a byte (". " takes two bytes), in blocks that are filled one after
+// another, so that the log never moves to grow.
 class SpanLog {
  public:
   void add(SourceSpan span) {
@@ -181,11 +178,13 @@ class SpanLog {
 
    private:
     std::size_t get() {
-      const std::uint32_t value = log_.values_[at_++];
-      if (value != kWide) return value;
-      const std::uint64_t low = log_.values_[at_++];
-      const std::uint64_t high = log_.values_[at_++];
-      return static_cast<std::size_t>(low | (high << 32));
+      std::uint64_t value = 0;
+      for (int shift = 0;; shift += 7) {
+        const std::uint8_t byte = log_.blocks_[at_ >> kBlockBits][at_ & (kBlock - 1)];
+        ++at_;
+        value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+        if (!(byte & 0x80)) return static_cast<std::size_t>(value);
+      }
     }
     const SpanLog& log_;
     std::size_t at_ = 0;
@@ -193,17 +192,22 @@ class SpanLog {
   };
 
  private:
-  static constexpr std::uint32_t kWide = 0xFFFFFFFF;
-  void put(std::size_t value) {
-    if (value < kWide) {
-      values_.push_back(static_cast<std::uint32_t>(value));
-      return;
+  static constexpr int kBlockBits = 20;
+  static constexpr std::size_t kBlock = std::size_t{1} << kBlockBits;
+  void put(std::uint64_t value) {
+    while (value >= 0x80) {
+      put_byte(static_cast<std::uint8_t>(value | 0x80));
+      value >>= 7;
     }
-    const auto wide = static_cast<std::uint64_t>(value);
-    values_.insert(values_.end(),
-                   {kWide, static_cast<std::uint32_t>(wide), static_cast<std::uint32_t>(wide >> 32)});
+    put_byte(static_cast<std::uint8_t>(value));
   }
-  std::vector<std::uint32_t> values_;
+  void put_byte(std::uint8_t byte) {
+    if ((size_ & (kBlock - 1)) == 0) blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kBlock));
+    blocks_.back()[size_ & (kBlock - 1)] = byte;
+    ++size_;
+  }
+  std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+  std::size_t size_ = 0;
   std::size_t end_ = 0;
 };
 
@@ -215,7 +219,7 @@ struct SplitTexts {
   std::vector<std::string> sentence_files;
   std::vector<std::size_t> sentence_ends;  // per text: the sentences up to its end
   SpanLog spans;                           // per sentence
-  std::vector<Origin> origins;             // UTF-8 runs only
+  SpanLog decoded_spans;                   // per sentence, UTF-8 runs only
   std::int64_t words = 0;                  // counted only when `count_words_too`
 };
 
@@ -223,19 +227,20 @@ SplitTexts split_texts(const language::Language& language, std::span<const std::
                        ReadTexts& read, bool count_words_too) {
   SplitTexts split;
   split.sentence_files.reserve(read.readings.size());
+  std::size_t sentences = 0;
   for (std::size_t i = 0; i < read.readings.size(); ++i) {
     std::string file = splitter::segment_text(language, read.readings[i]);
     const Reading reading = read.readings[i].data() == texts[i].data() ? Reading{} : read.decoded[i].reading;
     SourceWalker walker(texts[i], reading.form, reading.mark);
-    std::size_t sentences = split.sentence_ends.empty() ? 0 : split.sentence_ends.back();
     split.spans.next_text();
-    for (const Piece& piece : locate_lines(read.readings[i], file)) {
-      if (piece.size == 0) continue;
+    split.decoded_spans.next_text();
+    locate_lines(read.readings[i], file, [&](const Piece& piece) {
+      if (piece.size == 0) return;
       const std::size_t offset = walker.source_of(piece.begin);
       split.spans.add(SourceSpan{offset, walker.source_of(piece.begin + piece.size) - offset});
-      if (read.utf8) split.origins.push_back(Origin{i, piece});
+      if (read.utf8) split.decoded_spans.add(SourceSpan{piece.begin, piece.size});
       ++sentences;
-    }
+    });
     split.sentence_ends.push_back(sentences);
     if (!read.utf8) {
       // ISO 8859-1 sentences are written as the summarizer keeps them: the
@@ -245,6 +250,12 @@ SplitTexts split_texts(const language::Language& language, std::span<const std::
     }
     if (count_words_too) split.words += count_words(file);
     split.sentence_files.push_back(std::move(file));
+  }
+  if (!read.utf8) {
+    // Nothing more is read from the decoded texts: with many small texts
+    // their records are worth giving back before summarizing.
+    std::vector<DecodedText>().swap(read.decoded);
+    std::vector<std::string_view>().swap(read.readings);
   }
   return split;
 }
@@ -277,105 +288,45 @@ summarizer::SummaryOptions method_options(const SummaryOptions& options, std::in
 
 // MaxSentences for the classic method: of the sentences it selected, the
 // gist sentence and the highest-scored others stay, up to `limit`.
-void keep_best_sentences(summarizer::Summary& summary, std::uint64_t limit) {
+void keep_best_sentences(summarizer::SentenceColumns& sentences, std::uint64_t limit) {
   std::vector<std::size_t> others;
-  for (std::size_t i = 0; i < summary.sentences.size(); ++i) {
-    if (summary.sentences[i].selected && !summary.sentences[i].gist) others.push_back(i);
+  for (std::size_t i = 0; i < sentences.size(); ++i) {
+    if (sentences.selected(i) && !sentences.gist(i)) others.push_back(i);
   }
   const std::uint64_t room = limit > 0 ? limit - 1 : 0;
   if (others.size() <= room) return;
   // Higher score first; of equal scores, the earlier sentence.
-  std::stable_sort(others.begin(), others.end(), [&summary](std::size_t a, std::size_t b) {
-    return summary.sentences[a].score > summary.sentences[b].score;
-  });
+  std::stable_sort(others.begin(), others.end(),
+                   [&sentences](std::size_t a, std::size_t b) { return sentences.score(a) > sentences.score(b); });
   for (std::size_t k = static_cast<std::size_t>(room); k < others.size(); ++k) {
-    summary.sentences[others[k]].selected = false;
+    sentences.set_selected(others[k], false);
   }
 }
 
-// Appends the UTF-8 text of `sentence`, which comes from `origin`, to
-// `out`. A condensed sentence keeps some of the bytes of the loaded one;
-// condensing it again tells which.
-void append_utf8_sentence(const language::Language& language, const ReadTexts& read, const Origin& origin,
+// Appends the UTF-8 text of `sentence`, which comes from `piece` of
+// `text`, to `out`. A condensed sentence keeps some of the bytes of the
+// loaded one; condensing it again tells which.
+void append_utf8_sentence(const language::Language& language, const DecodedText& text, SourceSpan piece,
                           std::string_view sentence, bool condensed, std::string& out) {
-  const DecodedText& text = read.decoded[origin.input];
   if (!text.utf8) {
     // An ISO 8859-1 text among UTF-8 ones: its bytes become characters.
     append_utf8(sentence, out);
     return;
   }
   if (!condensed) {
-    append_original(text, origin.piece.begin, origin.piece.size, out);
+    append_original(text, piece.offset, piece.length, out);
     return;
   }
   auto is_stopword = [&language](std::string_view word) { return language::stopword_folded(language, word); };
-  const std::string_view loaded = std::string_view(text.text).substr(origin.piece.begin, origin.piece.size);
+  const std::string_view loaded = std::string_view(text.text).substr(piece.offset, piece.length);
   std::string again;
   std::vector<std::size_t> sources;
   summarizer::method::condense_with_sources(loaded, again, sources, is_stopword);
   if (again != sentence) throw Error("internal error: a condensed sentence does not match");
   for (std::size_t& source : sources) {
-    if (source != summarizer::method::kInserted) source += origin.piece.begin;
+    if (source != summarizer::method::kInserted) source += piece.offset;
   }
   append_original(text, again, sources, out);
-}
-
-// The result for the method's summary (step 4 of `summarize`).
-Summary build_result(summarizer::Summary summary, const language::Language& language, ReadTexts& read,
-                     const SplitTexts& split, bool condensed) {
-  if (summary.sentences.size() != (split.sentence_ends.empty() ? 0 : split.sentence_ends.back())) {
-    throw Error("internal error: the sentences do not match their texts");
-  }
-  Summary result;
-  result.encoding = read.utf8 ? Encoding::kUtf8 : Encoding::kLatin1;
-  result.gist_sentence = summary.gist_sentence;
-  result.threshold = summary.threshold;
-  result.size_text = summary.size_text;
-  result.size_extract = summary.size_extract;
-  result.inputs = std::move(read.inputs);
-  for (const std::string& gist_stem : summary.gist_stems) {
-    result.gist_stems.push_back(in_encoding(gist_stem, read.utf8));
-  }
-  result.sentences.reserve(summary.sentences.size());
-  std::size_t input = 0;
-  SpanLog::Reader spans(split.spans);
-  for (std::size_t i = 0; i < summary.sentences.size(); ++i) {
-    while (i >= split.sentence_ends[input]) {
-      ++input;
-      spans.next_text();
-    }
-    const summarizer::Sentence& sentence = summary.sentences[i];
-    const SourceSpan span = spans.next();
-    result.sentences.push_back(SentenceResult{.text = sentence.text,
-                                              .input = input,
-                                              .words = sentence.number_of_words,
-                                              .score = sentence.score,
-                                              .selected = sentence.selected,
-                                              .gist = sentence.gist,
-                                              .offset = span.offset,
-                                              .length = span.length});
-  }
-  if (!read.utf8) {
-    // ISO 8859-1 sentences are viewed where the summarizer keeps them.
-    result.storage = std::make_shared<summarizer::Summary>(std::move(summary));
-    return result;
-  }
-  // UTF-8 sentences are written one after another into one string, and
-  // viewed once it is complete.
-  auto utf8_texts = std::make_shared<std::string>();
-  std::vector<std::size_t> ends;
-  ends.reserve(summary.sentences.size());
-  for (std::size_t i = 0; i < summary.sentences.size(); ++i) {
-    append_utf8_sentence(language, read, split.origins[i], summary.sentences[i].text, condensed, *utf8_texts);
-    ends.push_back(utf8_texts->size());
-  }
-  std::size_t begin = 0;
-  for (std::size_t i = 0; i < result.sentences.size(); ++i) {
-    result.sentences[i].text = std::string_view(*utf8_texts).substr(begin, ends[i] - begin);
-    begin = ends[i];
-  }
-  result.storage = std::move(utf8_texts);
-  return result;
 }
 
 }  // namespace
@@ -408,7 +359,7 @@ void split_reading(const language::Language& language, std::string_view text, co
                    SourceWalker& walker, std::size_t base, Sentences& out) {
   const std::string sentence_file = splitter::segment_text(language, text);
   std::size_t previous_end = 0;
-  for (Piece piece : locate_lines(text, sentence_file)) {
+  locate_lines(text, sentence_file, [&](Piece piece) {
     if (piece.size == 0) {
       // Only the blanks at the end of the last line make an empty sentence:
       // its source is where they start, after that line's last sentence.
@@ -425,7 +376,7 @@ void split_reading(const language::Language& language, std::string_view text, co
     out.sentences.push_back(std::move(sentence));
     const std::size_t offset = walker.source_of(piece.begin);
     out.offsets.push_back(SourceSpan{base + offset, walker.source_of(piece.begin + piece.size) - offset});
-  }
+  });
 }
 
 Language detect_language(std::span<const std::string_view> texts, Encoding encoding) {
@@ -455,7 +406,88 @@ std::string stem(std::string_view word, Language language) {
   return out;
 }
 
-Summary summarize(std::span<const std::string_view> texts, const SummaryOptions& options) {
+struct SummaryWalk::State {
+  summarizer::Summary method;
+  std::vector<std::size_t> sentence_ends;  // per text: the sentences up to its end
+  SpanLog spans;
+  // UTF-8 runs: the decoded texts and the sentences' places there.
+  bool utf8 = false;
+  std::vector<DecodedText> decoded;
+  SpanLog decoded_spans;
+  const language::Language* language = nullptr;
+  bool condensed = false;
+};
+
+struct SummaryWalk::Cursor::Place {
+  explicit Place(const State& state)
+      : state(state), texts(state.method.texts()), spans(state.spans), decoded_spans(state.decoded_spans) {}
+  const State& state;
+  summarizer::SentenceTexts texts;
+  SpanLog::Reader spans;
+  SpanLog::Reader decoded_spans;
+  std::size_t index = 0;
+  std::size_t input = 0;
+  std::string utf8_text;
+};
+
+SummaryWalk::Cursor::Cursor(std::unique_ptr<Place> place) : place_(std::move(place)) {}
+SummaryWalk::Cursor::~Cursor() = default;
+SummaryWalk::Cursor::Cursor(Cursor&&) noexcept = default;
+SummaryWalk::Cursor& SummaryWalk::Cursor::operator=(Cursor&&) noexcept = default;
+
+bool SummaryWalk::Cursor::next(SentenceResult& sentence) {
+  Place& at = *place_;
+  const State& state = at.state;
+  const summarizer::SentenceColumns& columns = state.method.columns;
+  const std::size_t i = at.index;
+  std::string_view text;
+  if (i >= columns.size() || !at.texts.next(text)) return false;
+  while (i >= state.sentence_ends[at.input]) {
+    ++at.input;
+    at.spans.next_text();
+    at.decoded_spans.next_text();
+  }
+  const SourceSpan span = at.spans.next();
+  if (state.utf8) {
+    // UTF-8 sentences are written back from their decoded texts.
+    at.utf8_text.clear();
+    append_utf8_sentence(*state.language, state.decoded[at.input], at.decoded_spans.next(), text,
+                         state.condensed, at.utf8_text);
+    text = at.utf8_text;
+  }
+  sentence = SentenceResult{.text = text,
+                            .input = at.input,
+                            .words = columns.words(i),
+                            .score = columns.score(i),
+                            .selected = columns.selected(i),
+                            .gist = columns.gist(i),
+                            .offset = span.offset,
+                            .length = span.length};
+  ++at.index;
+  return true;
+}
+
+SummaryWalk::Cursor SummaryWalk::sentences() const { return Cursor(std::make_unique<Cursor::Place>(*state_)); }
+
+std::size_t SummaryWalk::size() const { return state_->method.size(); }
+
+std::size_t SummaryWalk::selected_count() const {
+  const summarizer::SentenceColumns& columns = state_->method.columns;
+  std::size_t selected = 0;
+  for (std::size_t i = 0; i < columns.size(); ++i) selected += columns.selected(i) ? 1 : 0;
+  return selected;
+}
+
+std::int64_t SummaryWalk::extract_words() const {
+  const summarizer::SentenceColumns& columns = state_->method.columns;
+  std::int64_t words = 0;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns.selected(i)) words += columns.words(i);
+  }
+  return words;
+}
+
+SummaryWalk summarize_walk(std::span<const std::string_view> texts, const SummaryOptions& options) {
   if (options.method == Method::kCentroid && (options.condense || options.average)) {
     throw Error("the centroid method neither condenses nor averages");
   }
@@ -465,15 +497,78 @@ Summary summarize(std::span<const std::string_view> texts, const SummaryOptions&
   // Only a share needs the number of words before summarizing.
   SplitTexts split = split_texts(entry.words(), texts, read, std::holds_alternative<Share>(options.length));
   const summarizer::SummaryOptions method = method_options(options, split.words);
-  summarizer::Summary summary =
-      options.method == Method::kCentroid
-          ? centroid::summarize(entry.edition(), std::move(split.sentence_files), method)
-          : summarizer::summarize(entry.edition(), std::move(split.sentence_files), method);
+  auto state = std::make_shared<SummaryWalk::State>();
+  state->method = options.method == Method::kCentroid
+                      ? centroid::summarize(entry.edition(), std::move(split.sentence_files), method)
+                      : summarizer::summarize(entry.edition(), std::move(split.sentence_files), method);
+  summarizer::Summary& summary = state->method;
   if (options.method == Method::kClassic && method.max_sentences) {
-    keep_best_sentences(summary, *method.max_sentences);
+    keep_best_sentences(summary.columns, *method.max_sentences);
   }
-  Summary result = build_result(std::move(summary), entry.words(), read, split, options.condense);
-  result.language = language;
+  if (summary.size() != (split.sentence_ends.empty() ? 0 : split.sentence_ends.back())) {
+    throw Error("internal error: the sentences do not match their texts");
+  }
+  state->sentence_ends = std::move(split.sentence_ends);
+  state->spans = std::move(split.spans);
+  state->utf8 = read.utf8;
+  if (read.utf8) {
+    state->decoded = std::move(read.decoded);
+    state->decoded_spans = std::move(split.decoded_spans);
+  }
+  state->language = &entry.words();
+  state->condensed = options.condense;
+
+  SummaryWalk walk;
+  walk.encoding = read.utf8 ? Encoding::kUtf8 : Encoding::kLatin1;
+  walk.gist_sentence = summary.gist_sentence;
+  walk.threshold = summary.threshold;
+  walk.size_text = summary.size_text;
+  walk.size_extract = summary.size_extract;
+  for (const std::string& gist_stem : summary.gist_stems) {
+    walk.gist_stems.push_back(in_encoding(gist_stem, read.utf8));
+  }
+  walk.language = language;
+  walk.inputs = std::move(read.inputs);
+  walk.state_ = std::move(state);
+  return walk;
+}
+
+Summary summarize(std::span<const std::string_view> texts, const SummaryOptions& options) {
+  SummaryWalk walk = summarize_walk(texts, options);
+  Summary result;
+  result.encoding = walk.encoding;
+  result.gist_sentence = walk.gist_sentence;
+  result.threshold = walk.threshold;
+  result.size_text = walk.size_text;
+  result.size_extract = walk.size_extract;
+  result.gist_stems = std::move(walk.gist_stems);
+  result.language = walk.language;
+  result.inputs = std::move(walk.inputs);
+  result.sentences.reserve(walk.size());
+  SummaryWalk::Cursor cursor = walk.sentences();
+  SentenceResult sentence;
+  if (!walk.state_->utf8) {
+    // ISO 8859-1 sentences are viewed where the summarizer keeps them.
+    while (cursor.next(sentence)) result.sentences.push_back(sentence);
+    result.storage = walk.state_;
+    return result;
+  }
+  // UTF-8 sentences are written one after another into one string, and
+  // viewed once it is complete.
+  auto utf8_texts = std::make_shared<std::string>();
+  std::vector<std::size_t> ends;
+  ends.reserve(walk.size());
+  while (cursor.next(sentence)) {
+    result.sentences.push_back(sentence);
+    *utf8_texts += sentence.text;
+    ends.push_back(utf8_texts->size());
+  }
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < result.sentences.size(); ++i) {
+    result.sentences[i].text = std::string_view(*utf8_texts).substr(begin, ends[i] - begin);
+    begin = ends[i];
+  }
+  result.storage = std::move(utf8_texts);
   return result;
 }
 

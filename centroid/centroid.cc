@@ -14,8 +14,9 @@
 namespace kernova::centroid {
 namespace {
 
-using summarizer::Sentence;
+using summarizer::SentenceColumns;
 using summarizer::method::Corpus;
+using summarizer::method::StemReader;
 
 // Reads every sentence's stems once: the distinct stems of each, and over
 // the input each stem's count and the number of sentences that hold it.
@@ -28,8 +29,9 @@ StemSets stem_sets(const Corpus& corpus, std::size_t stem_count, std::vector<std
   sentence_frequency.assign(stem_count, 0);
   std::vector<std::uint32_t> last_sentence(stem_count, UINT32_MAX);
   std::vector<std::uint32_t> ids;
+  StemReader reader(corpus);
   for (std::size_t i = 0; i < corpus.sentences.size(); ++i) {
-    for (std::uint32_t stem : corpus.stems_of(i, ids)) {
+    for (std::uint32_t stem : reader.next(ids)) {
       ++term_frequency[stem];
       if (last_sentence[stem] == i) continue;
       last_sentence[stem] = static_cast<std::uint32_t>(i);
@@ -153,7 +155,7 @@ summarizer::Summary summarize(const summarizer::Edition& edition, std::vector<st
     for (std::size_t i = first; i < end; ++i) place.push_back(i - first);
     first = end;
   }
-  std::vector<Sentence>& sentences = corpus.sentences;
+  SentenceColumns& sentences = corpus.sentences;
   const std::size_t n = sentences.size();
 
   std::vector<std::uint32_t> term_frequency;
@@ -175,7 +177,8 @@ summarizer::Summary summarize(const summarizer::Edition& edition, std::vector<st
       CosineScratch scratch(vocabulary.stem_count());
       std::vector<std::uint32_t> ids;
       cosines.resize(n);
-      for (std::size_t i = 0; i < n; ++i) cosines[i] = cosine(query, corpus.stems_of(i, ids), scratch);
+      StemReader reader(corpus);
+      for (std::size_t i = 0; i < n; ++i) cosines[i] = cosine(query, reader.next(ids), scratch);
     } catch (const std::bad_alloc&) {
       throw summarizer::QueryOutOfMemory();
     }
@@ -210,9 +213,9 @@ summarizer::Summary summarize(const summarizer::Edition& edition, std::vector<st
     }
     double score = position_weight * position + (1.0 - position_weight) * central;
     if (!cosines.empty()) score += parameters.query_weight * cosines[i];
-    score *= std::min(1.0, sentences[i].number_of_words / static_cast<double>(parameters.short_sentence));
-    sentences[i].score = static_cast<float>(score);
-    score_sum += sentences[i].score;
+    score *= std::min(1.0, sentences.words(i) / static_cast<double>(parameters.short_sentence));
+    sentences.set_score(i, static_cast<float>(score));
+    score_sum += sentences.score(i);
   }
   summary.threshold = n == 0 ? 0.0f : static_cast<float>(score_sum / n);
 
@@ -228,7 +231,7 @@ summarizer::Summary summarize(const summarizer::Edition& edition, std::vector<st
       all += weight;
       if (!covered[s]) fresh += weight;
     }
-    return all > 0.0 ? sentences[i].score * (fresh / all) : static_cast<double>(sentences[i].score);
+    return all > 0.0 ? sentences.score(i) * (fresh / all) : static_cast<double>(sentences.score(i));
   };
   // Greater value first; of equals, the earlier sentence.
   using Entry = std::pair<double, std::size_t>;
@@ -237,7 +240,7 @@ summarizer::Summary summarize(const summarizer::Edition& edition, std::vector<st
   };
   std::priority_queue<Entry, std::vector<Entry>, decltype(later)> queue(later);
   for (std::size_t i = 0; i < n; ++i) {
-    if (sentences[i].number_of_words > 0) queue.push({sentences[i].score, i});
+    if (sentences.words(i) > 0) queue.push({sentences.score(i), i});
   }
   std::int64_t chosen_words = 0;
   std::uint64_t chosen_sentences = 0;
@@ -253,19 +256,19 @@ summarizer::Summary summarize(const summarizer::Edition& edition, std::vector<st
     if (!first) {
       if (best_alone || chosen_words >= budget) break;
       if (options.max_sentences && chosen_sentences >= *options.max_sentences) break;
-      if (fill == Fill::kCeiling && chosen_words + sentences[i].number_of_words > budget) continue;
+      if (fill == Fill::kCeiling && chosen_words + sentences.words(i) > budget) continue;
     }
-    sentences[i].selected = true;
-    chosen_words += sentences[i].number_of_words;
+    sentences.set_selected(i, true);
+    chosen_words += sentences.words(i);
     ++chosen_sentences;
     for (std::uint32_t s : sets.of(i)) covered[s] = 1;
     if (first) {
       summary.gist_sentence = i;
-      sentences[i].gist = true;
+      sentences.set_gist(i);
       for (std::uint32_t s : sets.of(i)) summary.gist_stems.emplace_back(vocabulary.stem(s));
     }
   }
-  summary.sentences = std::move(sentences);
+  summary.columns = std::move(sentences);
   return summary;
 }
 

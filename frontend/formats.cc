@@ -40,18 +40,20 @@ void put_tsv_field(std::string_view text, Sink& sink) {
   sink.put(text.substr(start));
 }
 
-void write_text(const api::Summary& summary, Sink& sink) {
-  for (const api::SentenceResult& sentence : summary.sentences) {
+void write_text(const api::SummaryWalk& summary, Sink& sink) {
+  api::SentenceResult sentence;
+  for (api::SummaryWalk::Cursor cursor = summary.sentences(); cursor.next(sentence);) {
     if (!sentence.selected) continue;
     sink.put(sentence.text);
     sink.put('\n');
   }
 }
 
-void write_tsv(const api::Summary& summary, Sink& sink) {
+void write_tsv(const api::SummaryWalk& summary, Sink& sink) {
   sink.put("index\tinput\twords\tscore\tselected\tgist\tsentence\n");
-  for (std::size_t i = 0; i < summary.sentences.size(); ++i) {
-    const api::SentenceResult& s = summary.sentences[i];
+  api::SentenceResult s;
+  api::SummaryWalk::Cursor cursor = summary.sentences();
+  for (std::size_t i = 0; cursor.next(s); ++i) {
     sink.put(std::to_string(i) + '\t' + std::to_string(s.input) + '\t' + std::to_string(s.words) + '\t' +
              float_text(s.score, false) + '\t' + (s.selected ? "1" : "0") + '\t' + (s.gist ? "1" : "0") +
              '\t');
@@ -158,7 +160,7 @@ void write_options(const SummarizeOptions& options, JsonWriter& json) {
   json.close('}');
 }
 
-void write_json(const api::Summary& summary, const FormatContext& context, bool pretty, Sink& sink) {
+void write_json(const api::SummaryWalk& summary, const FormatContext& context, bool pretty, Sink& sink) {
   JsonWriter json(sink, pretty);
   json.open('{', true);
   if (context.id) {
@@ -205,7 +207,7 @@ void write_json(const api::Summary& summary, const FormatContext& context, bool 
   json.key("size_extract");
   json.number(summary.size_extract);
   json.key("extract_words");
-  json.number(extract_words(summary));
+  json.number(summary.extract_words());
   json.key("gist_stems");
   json.open('[', false);
   for (const std::string& stem : summary.gist_stems) {
@@ -215,8 +217,9 @@ void write_json(const api::Summary& summary, const FormatContext& context, bool 
   json.close(']');
   json.key("sentences");
   json.open('[', true);
-  for (std::size_t i = 0; i < summary.sentences.size(); ++i) {
-    const api::SentenceResult& s = summary.sentences[i];
+  api::SentenceResult s;
+  api::SummaryWalk::Cursor cursor = summary.sentences();
+  for (std::size_t i = 0; cursor.next(s); ++i) {
     json.next_item();
     json.open('{', false);
     json.key("index");
@@ -290,19 +293,11 @@ std::string float_text(float value, bool json) {
   return std::string(buffer, result.ptr);
 }
 
-std::int64_t extract_words(const api::Summary& summary) {
-  std::int64_t words = 0;
-  for (const api::SentenceResult& sentence : summary.sentences) {
-    if (sentence.selected) words += sentence.words;
-  }
-  return words;
-}
-
-Charset summary_charset(const api::Summary& summary) {
+Charset summary_charset(const api::SummaryWalk& summary) {
   return summary.encoding == api::Encoding::kUtf8 ? Charset::kUtf8 : Charset::kLatin1;
 }
 
-Charset output_charset(const api::Summary& summary, const FormatContext& context) {
+Charset output_charset(const api::SummaryWalk& summary, const FormatContext& context) {
   const OutputFormat format = context.options.format;
   const bool plain = format == OutputFormat::kText || format == OutputFormat::kTsv;
   if (!plain || context.options.output_encoding == OutputEncoding::kUtf8) return Charset::kUtf8;
@@ -340,7 +335,7 @@ std::string reading_note(const std::string& name, api::Language language, const 
   return note + "\n";
 }
 
-void write_summary(const api::Summary& summary, OutputFormat format, const FormatContext& context,
+void write_summary(const api::SummaryWalk& summary, OutputFormat format, const FormatContext& context,
                    Sink& sink) {
   switch (format) {
     case OutputFormat::kText:
@@ -361,7 +356,7 @@ void write_summary(const api::Summary& summary, OutputFormat format, const Forma
   }
 }
 
-void write_summary_to(const api::Summary& summary, const FormatContext& context, const std::string& output,
+void write_summary_to(const api::SummaryWalk& summary, const FormatContext& context, const std::string& output,
                       base::Naming naming, std::FILE* out) {
   const Charset from = summary_charset(summary);
   const Charset to = output_charset(summary, context);

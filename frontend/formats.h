@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "api/summary_walk.h"
 #include "frontend/command_line.h"
 #include "frontend/output_sink.h"
 #include "kernova/kernova.hpp"
@@ -46,23 +47,23 @@ struct FormatContext {
 };
 
 // The encoding the summary's bytes come in.
-Charset summary_charset(const api::Summary& summary);
+Charset summary_charset(const api::SummaryWalk& summary);
 
 // The encoding `format` is written in. UTF-8, except for text and tsv with
 // --output-encoding input, which keep the inputs' encoding: ISO 8859-1 when
 // the summary is (every input read as ISO 8859-1), UTF-16 in the inputs'
 // byte order when every input was UTF-16 in the same order, else UTF-8.
-Charset output_charset(const api::Summary& summary, const FormatContext& context);
+Charset output_charset(const api::SummaryWalk& summary, const FormatContext& context);
 
 // Writes `summary` in `format` to `sink` (whose encodings are
 // summary_charset and output_charset), without finishing it.
-void write_summary(const api::Summary& summary, OutputFormat format, const FormatContext& context,
+void write_summary(const api::SummaryWalk& summary, OutputFormat format, const FormatContext& context,
                    Sink& sink);
 
 // Writes `summary` in the context's format to the file `output` (treated
 // as `naming` says; whole or not at all) or, when `output` is empty, to
 // `out`. Throws Failure (frontend/io.h) when it cannot be written.
-void write_summary_to(const api::Summary& summary, const FormatContext& context, const std::string& output,
+void write_summary_to(const api::SummaryWalk& summary, const FormatContext& context, const std::string& output,
                       base::Naming naming, std::FILE* out);
 
 // `text` as a JSON string, quotes included; `text` is UTF-8 when `utf8`,
@@ -89,9 +90,6 @@ std::string_view method_name(api::Method method);
 std::string_view language_code(api::Language language);
 std::string_view encoding_name(api::Encoding encoding);
 std::string_view wrap_name(api::Wrap wrap);
-
-// The number of words in the extract.
-std::int64_t extract_words(const api::Summary& summary);
 
 // The -v line of summarize and split: how the text called `name` ("-":
 // standard input) was read, as the values of --lang, --wrap and --encoding

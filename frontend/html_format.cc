@@ -62,7 +62,7 @@ void put_fact(std::string_view name, std::string_view value, Sink& sink) {
   sink.put("</dd>\n");
 }
 
-void write_header(const api::Summary& summary, const FormatContext& context, Sink& sink) {
+void write_header(const api::SummaryWalk& summary, const FormatContext& context, Sink& sink) {
   const api::SummaryOptions& options = context.options.summary;
   std::string names;
   for (const std::string& name : context.names) {
@@ -96,15 +96,14 @@ void write_header(const api::Summary& summary, const FormatContext& context, Sin
   flags += wrap_name(options.read.unwrap ? api::Wrap::kParagraphs : options.read.wrap);
   put_fact("Options", flags, sink);
   if (options.query) put_fact("Query", valid_utf8(*options.query), sink);
-  std::size_t selected = 0;
-  for (const api::SentenceResult& sentence : summary.sentences) selected += sentence.selected ? 1 : 0;
+  const std::size_t selected = summary.selected_count();
   // A sentence count sets no limit in words.
   const std::string limit = std::holds_alternative<api::MaxSentences>(options.length)
                                 ? std::string()
                                 : " (limit " + std::to_string(summary.size_extract) + ")";
   put_fact("Length",
-           std::to_string(extract_words(summary)) + " of " + std::to_string(summary.size_text) + " words" + limit +
-               ", " + std::to_string(selected) + " of " + std::to_string(summary.sentences.size()) + " sentences",
+           std::to_string(summary.extract_words()) + " of " + std::to_string(summary.size_text) + " words" + limit +
+               ", " + std::to_string(selected) + " of " + std::to_string(summary.size()) + " sentences",
            sink);
   sink.put(
       "</dl>\n<p class=\"legend\">Every sentence is shaded by its score; "
@@ -176,11 +175,12 @@ void put_html(std::string_view text, Sink& sink, bool converted) {
   put(text.substr(start));
 }
 
-void write_html(const api::Summary& summary, const FormatContext& context, Sink& sink) {
+void write_html(const api::SummaryWalk& summary, const FormatContext& context, Sink& sink) {
   write_header(summary, context, sink);
   float best = 0.0f;
-  for (const api::SentenceResult& sentence : summary.sentences) {
-    if (std::isfinite(sentence.score)) best = std::max(best, sentence.score);
+  api::SentenceResult s;
+  for (api::SummaryWalk::Cursor cursor = summary.sentences(); cursor.next(s);) {
+    if (std::isfinite(s.score)) best = std::max(best, s.score);
   }
   std::size_t input = 0;
   std::size_t previous_end = 0;
@@ -193,8 +193,8 @@ void write_html(const api::Summary& summary, const FormatContext& context, Sink&
     sink.put("</h2>\n<p>");
     open = true;
   };
-  for (std::size_t i = 0; i < summary.sentences.size(); ++i) {
-    const api::SentenceResult& s = summary.sentences[i];
+  api::SummaryWalk::Cursor cursor = summary.sentences();
+  for (std::size_t i = 0; cursor.next(s); ++i) {
     if (!open || s.input != input) {
       input = s.input;
       open_input(input);

@@ -92,7 +92,7 @@ std::string run_lines(const SummarizeOptions& options, const std::string& name, 
       if (text == record.end() || !text->is_string()) throw std::invalid_argument("no \"text\" string");
       const std::string& bytes = text->get_ref<const std::string&>();
       const std::string_view texts[] = {bytes};
-      const api::Summary summary = api::summarize(texts, options.summary);
+      const api::SummaryWalk summary = api::summarize_walk(texts, options.summary);
       const std::string names[] = {name};
       sink.set_from(summary_charset(summary));
       write_summary(summary, OutputFormat::kJsonl, FormatContext{options, names, texts, number, id}, sink);
@@ -155,7 +155,7 @@ void run_each_jsonl(const SummarizeOptions& options, const std::vector<std::stri
       try {
         const std::string text = read_input(files[i], nullptr);
         const std::string_view texts[] = {text};
-        const api::Summary summary = api::summarize(texts, options.summary);
+        const api::SummaryWalk summary = api::summarize_walk(texts, options.summary);
         const std::string names[] = {files[i]};
         line.set_from(summary_charset(summary));
         write_summary(summary, OutputFormat::kJsonl,

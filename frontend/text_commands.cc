@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // -v: how the text `index` of `summary`, called `name`, was read.
-std::string summary_note(const std::string& name, const api::Summary& summary, std::size_t index,
+std::string summary_note(const std::string& name, const api::SummaryWalk& summary, std::size_t index,
                          const api::ReadOptions& asked) {
   return reading_note(name, summary.language, summary.inputs[index], asked, summary.inputs.size() > 1);
 }
@@ -36,7 +36,7 @@ std::string summarize_one(const SummarizeOptions& options, const std::string& in
   try {
     const std::string text = read_input(input, nullptr);
     const std::string_view texts[] = {text};
-    const api::Summary summary = api::summarize(texts, options.summary);
+    const api::SummaryWalk summary = api::summarize_walk(texts, options.summary);
     const std::string names[] = {input};
     write_summary_to(summary, FormatContext{options, names, texts, std::nullopt, std::nullopt}, output,
                      base::Naming::kProgram, nullptr);
@@ -245,9 +245,9 @@ void run_summarize(const SummarizeOptions& options, std::FILE* in, std::FILE* ou
   texts.reserve(names.size());
   for (const std::string& name : names) texts.push_back(read_input(name, in));
   const std::vector<std::string_view> views(texts.begin(), texts.end());
-  api::Summary summary;
+  api::SummaryWalk summary;
   try {
-    summary = api::summarize(views, options.summary);
+    summary = api::summarize_walk(views, options.summary);
   } catch (const api::Error& error) {
     if (error.input()) throw input_failure(names[*error.input()], error.what());
     throw Failure("kernova: " + std::string(error.what()) + "\n");

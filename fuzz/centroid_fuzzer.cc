@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& file : files) fuzz::add_sentences(file, expected);
 
   const summarizer::Summary summary = centroid::summarize(edition, files, options);
-  const std::vector<summarizer::Sentence>& sentences = summary.sentences;
+  const std::vector<summarizer::Sentence> sentences = summary.sentences();
   FUZZ_CHECK(sentences.size() == expected.size());
   std::int64_t with_words = 0;
   for (std::size_t i = 0; i < sentences.size(); ++i) {

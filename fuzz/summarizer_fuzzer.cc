@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& file : sentence_files) add_sentences(file, expected);
 
   const sm::Summary summary = sm::summarize(edition, sentence_files, options);
-  const std::vector<sm::Sentence>& sentences = summary.sentences;
+  const std::vector<sm::Sentence> sentences = summary.sentences();
   const float rate = options.compression_rate;
 
   // The sentences, as loaded or condensed, with their word counts.

@@ -195,27 +195,35 @@ struct Piece {
   std::size_t file;  // the file's index
 };
 
-// Room for the sentences and words of `sentence_files`.
-void reserve_for(Corpus& corpus, std::span<const std::string_view> sentence_files) {
-  std::size_t lines = 0;
-  std::size_t words = 0;
-  for (std::string_view file : sentence_files) {
-    const char* p = file.data();
-    const char* end = p + file.size();
-    ++lines;
-    while (const void* feed = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
-      ++lines;
-      p = static_cast<const char*>(feed) + 1;
+// The sentences in `bytes`: its non-empty lines once the blanks and tabs
+// that open them are dropped, but for the first when `file_start`.
+std::size_t count_sentences(std::string_view bytes, bool file_start) {
+  std::size_t sentences = 0;
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  bool first_line = file_start;
+  while (p < end) {
+    if (!first_line) {
+      while (p < end && (*p == ' ' || *p == '\t' || *p == '\n')) ++p;
+      if (p == end) break;
     }
-    // Two words are at least one byte apart.
-    words += file.size() / 2 + 1;
+    const void* feed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    const char* line_end = feed ? static_cast<const char*>(feed) : end;
+    if (line_end > p) ++sentences;
+    first_line = false;
+    p = line_end + 1;
   }
-  corpus.sentences.reserve(corpus.sentences.size() + lines);
-  corpus.stems_begin.reserve(corpus.stems_begin.size() + lines);
-  // Three bytes hold any of the first two million stems.
-  corpus.stems.reserve(corpus.stems.size() + 3 * words);
-  base::prefer_huge_pages_for(corpus.sentences);
-  base::prefer_huge_pages_for(corpus.stems_begin);
+  return sentences;
+}
+
+// Room for exactly `sentences` more sentences, and for the stems of the
+// words in `bytes` more bytes of sentence files.
+void reserve_for(Corpus& corpus, std::size_t sentences, std::size_t bytes) {
+  corpus.sentences.reserve(corpus.sentences.size() + sentences);
+  // Two words are at least one byte apart, and three bytes hold any of the
+  // first two million stems; each sentence adds its count. Only the pages
+  // written are taken.
+  corpus.stems.reserve(corpus.stems.size() + 3 * (bytes / 2 + 1) + sentences);
   base::prefer_huge_pages_for(corpus.stems);
 }
 
@@ -233,6 +241,7 @@ void load_lines(std::string_view text, bool file_start, Vocabulary& vocabulary, 
   std::vector<Line> lines;
   std::vector<std::string_view> words;
   std::vector<Vocabulary::Word> infos;
+  std::vector<std::uint32_t> stems;
   const char* data = text.data();
   const std::size_t size = text.size();
   std::size_t pos = 0;
@@ -264,15 +273,17 @@ void load_lines(std::string_view text, bool file_start, Vocabulary& vocabulary, 
     std::size_t k = 0;
     for (const Line& line : lines) {
       const std::int64_t count = static_cast<std::int64_t>(line.words_end - k);
+      stems.clear();
       for (; k < line.words_end; ++k) {
         const Vocabulary::Word info = infos[k];
         if (info.stem >= corpus.frequency.size()) corpus.frequency.resize(info.stem + 1, 0);
         ++corpus.frequency[info.stem];
-        if (!info.stopword) corpus.add_stem(info.stem);
+        if (!info.stopword) stems.push_back(info.stem);
       }
+      // An empty line holds no word.
       if (!line.text.empty()) {
-        corpus.sentences.push_back(Sentence{.text = line.text, .number_of_words = count});
-        corpus.stems_begin.push_back(corpus.stems.size());
+        corpus.sentences.add(count);
+        corpus.add_stems(stems);
         corpus.size_text += count;
       }
     }
@@ -308,39 +319,21 @@ class FrontRelease {
 
 // Moves `from`'s sentences and stems to the end of `to`, the stem ids of
 // `from` becoming `ids` of them; `stem_count` is the number of stems
-// after. `from`'s pages are given back as they are copied, so that both
-// never take their full room at once; `from` is then only to be destroyed.
+// after. `from`'s stem pages are given back as they are copied, so that
+// both never take their full room at once; `from` is then only to be
+// destroyed.
 void append(Corpus& to, Corpus& from, std::span<const std::uint32_t> ids, std::size_t stem_count) {
-  constexpr std::size_t kStep = 1 << 15;  // sentences copied at a time
-  FrontRelease sentences(from.sentences);
-  for (std::size_t at = 0; at < from.sentences.size(); at += kStep) {
-    const std::size_t end = std::min(at + kStep, from.sentences.size());
-    to.sentences.insert(to.sentences.end(), from.sentences.begin() + static_cast<std::ptrdiff_t>(at),
-                        from.sentences.begin() + static_cast<std::ptrdiff_t>(end));
-    sentences.upto(end * sizeof(Sentence));
-  }
-  FrontRelease begins(from.stems_begin);
+  constexpr std::size_t kStep = 1 << 15;  // sentences between two releases
   FrontRelease stem_bytes(from.stems);
-  const std::uint8_t* stems = from.stems.data();
-  for (std::size_t i = 0; i + 1 < from.stems_begin.size(); ++i) {
-    std::uint32_t value = 0;
-    int shift = 0;
-    for (std::size_t k = from.stems_begin[i]; k < from.stems_begin[i + 1]; ++k) {
-      value |= static_cast<std::uint32_t>(stems[k] & 0x7F) << shift;
-      if (stems[k] & 0x80) {
-        shift += 7;
-      } else {
-        to.add_stem(ids[value]);
-        value = 0;
-        shift = 0;
-      }
-    }
-    to.stems_begin.push_back(to.stems.size());
-    if (i % kStep == 0) {
-      begins.upto(i * sizeof(std::size_t));
-      stem_bytes.upto(from.stems_begin[i]);
-    }
+  StemReader reader(from);
+  std::vector<std::uint32_t> stems;
+  for (std::size_t i = 0; i < from.sentences.size(); ++i) {
+    reader.next(stems);
+    for (std::uint32_t& stem : stems) stem = ids[stem];
+    to.add_stems(stems);
+    if (i % kStep == 0) stem_bytes.upto(static_cast<std::size_t>(reader.position() - from.stems.data()));
   }
+  to.sentences.append(from.sentences);
   to.frequency.resize(stem_count, 0);
   for (std::size_t id = 0; id < from.frequency.size(); ++id) to.frequency[ids[id]] += from.frequency[id];
   to.size_text += from.size_text;
@@ -361,13 +354,15 @@ std::vector<std::size_t> load_all(std::span<const std::string> sentence_files, V
   constexpr std::size_t kShortestAverageLine = 16;
   std::size_t total = 0;
   std::size_t lines = 0;
-  for (const std::string& file : sentence_files) {
-    total += file.size();
-    const char* end = file.data() + file.size();
-    for (const char* p = file.data();
-         const void* feed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));) {
-      ++lines;
-      p = static_cast<const char*>(feed) + 1;
+  for (const std::string& file : sentence_files) total += file.size();
+  if (total >= kTwoThreadsFrom) {
+    for (const std::string& file : sentence_files) {
+      const char* end = file.data() + file.size();
+      for (const char* p = file.data();
+           const void* feed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));) {
+        ++lines;
+        p = static_cast<const char*>(feed) + 1;
+      }
     }
   }
   const bool two_threads = total >= kTwoThreadsFrom && lines <= total / kShortestAverageLine;
@@ -395,8 +390,11 @@ std::vector<std::size_t> load_all(std::span<const std::string> sentence_files, V
   }
 
   std::vector<std::size_t> ends(sentence_files.size(), 0);
-  std::vector<std::string_view> all(sentence_files.begin(), sentence_files.end());
-  reserve_for(corpus, all);
+  {
+    std::size_t sentences = 0;
+    for (const std::string& file : sentence_files) sentences += count_sentences(file, true);
+    reserve_for(corpus, sentences, total);
+  }
   auto load_pieces = [&vocabulary, &corpus, &ends](std::span<const Piece> pieces) {
     for (const Piece& piece : pieces) {
       load_lines(piece.bytes, piece.file_start, vocabulary, corpus);
@@ -413,9 +411,13 @@ std::vector<std::size_t> load_all(std::span<const std::string> sentence_files, V
     try {
       worker = std::thread([&] {
         try {
-          std::vector<std::string_view> views;
-          for (const Piece& piece : second) views.push_back(piece.bytes);
-          reserve_for(second_corpus, views);
+          std::size_t sentences = 0;
+          std::size_t bytes = 0;
+          for (const Piece& piece : second) {
+            sentences += count_sentences(piece.bytes, piece.file_start);
+            bytes += piece.bytes.size();
+          }
+          reserve_for(second_corpus, sentences, bytes);
           for (std::size_t k = 0; k < second.size(); ++k) {
             load_lines(second[k].bytes, second[k].file_start, second_vocabulary, second_corpus);
             second_ends[k] = second_corpus.sentences.size();
@@ -579,28 +581,38 @@ std::int32_t extract_size(std::int64_t size_text, float rate) {
   return static_cast<std::int32_t>(size);
 }
 
-void mark(std::span<Sentence> sentences, const Corpus& corpus, std::span<const std::uint8_t> gist_stem,
+std::span<const std::uint32_t> stems_at(const Corpus& corpus, std::size_t sentence,
+                                        std::vector<std::uint32_t>& ids) {
+  StemReader reader(corpus);
+  for (std::size_t i = 0; i < sentence; ++i) reader.skip();
+  return reader.next(ids);
+}
+
+void mark(SentenceColumns& sentences, const Corpus& corpus, std::span<const std::uint8_t> gist_stem,
           float threshold, float rate) {
   if (rate < 0.0f) return;
   std::vector<std::uint32_t> ids;
+  StemReader reader(corpus);
   for (std::size_t i = 0; i < sentences.size(); ++i) {
-    Sentence& sentence = sentences[i];
-    if (sentence.selected || !(sentence.score > threshold)) continue;
-    for (std::uint32_t stem : corpus.stems_of(i, ids)) {
+    if (sentences.selected(i) || !(sentences.score(i) > threshold)) {
+      reader.skip();
+      continue;
+    }
+    for (std::uint32_t stem : reader.next(ids)) {
       if (gist_stem[stem]) {
-        sentence.selected = true;
+        sentences.set_selected(i, true);
         break;
       }
     }
   }
 }
 
-void trim(std::span<Sentence> sentences, std::int64_t size_extract) {
+void trim(SentenceColumns& sentences, std::int64_t size_extract) {
   std::int64_t words = 0;
   std::vector<std::size_t> selected;
   for (std::size_t i = 0; i < sentences.size(); ++i) {
-    if (!sentences[i].selected) continue;
-    words += sentences[i].number_of_words;
+    if (!sentences.selected(i)) continue;
+    words += sentences.words(i);
     selected.push_back(i);
   }
   if (words <= size_extract) return;
@@ -608,16 +620,16 @@ void trim(std::span<Sentence> sentences, std::int64_t size_extract) {
   // equal scores the last in input order. Dropping one changes nothing for
   // the others, so the drops come in the order of repeated searches.
   auto dropped_later = [&sentences](std::size_t a, std::size_t b) {
-    if (sentences[a].score != sentences[b].score) return sentences[a].score > sentences[b].score;
+    if (sentences.score(a) != sentences.score(b)) return sentences.score(a) > sentences.score(b);
     return a < b;
   };
   std::make_heap(selected.begin(), selected.end(), dropped_later);
   while (words > size_extract && !selected.empty()) {
     std::pop_heap(selected.begin(), selected.end(), dropped_later);
-    Sentence& dropped = sentences[selected.back()];
+    const std::size_t dropped = selected.back();
     selected.pop_back();
-    dropped.selected = false;
-    words -= dropped.number_of_words;
+    sentences.set_selected(dropped, false);
+    words -= sentences.words(dropped);
   }
 }
 

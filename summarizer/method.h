@@ -135,53 +135,78 @@ class Vocabulary {
   Word find_or_add(std::string_view word, std::uint64_t hash);
 };
 
-// The loaded input: the sentences, and for each the stem ids of its
-// non-stopword words in text order (all the later steps need of its words;
-// removing stopwords with -is leaves them unchanged), and every stem's
-// frequency over all words of the input, stopwords included.
+// The loaded input: the sentences' numbers, and for each sentence the stem
+// ids of its non-stopword words in text order (all the later steps need of
+// its words; removing stopwords with -is leaves them unchanged), and every
+// stem's frequency over all words of the input, stopwords included.
 //
-// The stem ids are stored as variable-length numbers, seven bits to a byte
-// (the high bit set on every byte but the last): ids count distinct stems in
-// order of first use, so the frequent ones are small and most take one or
-// two bytes instead of four.
+// Each sentence's stems are stored as their count followed by the ids, all
+// variable-length numbers, seven bits to a byte (the high bit set on every
+// byte but the last): ids count distinct stems in order of first use, so
+// the frequent ones are small and most take one or two bytes instead of
+// four, and a sentence without stems takes one byte. The steps read them
+// sentence after sentence (StemReader).
 struct Corpus {
-  std::vector<Sentence> sentences;
-  std::vector<std::size_t> stems_begin{0};  // sentence i: bytes [begin[i], begin[i+1])
+  SentenceColumns sentences;
   std::vector<std::uint8_t> stems;
   std::vector<std::int64_t> frequency;
   std::int64_t size_text = 0;
 
-  // Appends `stem` to the stems of the sentence being loaded.
-  void add_stem(std::uint32_t stem) {
-    while (stem >= 0x80) {
-      stems.push_back(static_cast<std::uint8_t>(stem | 0x80));
-      stem >>= 7;
+  // Appends `value` to `stems`.
+  void put(std::uint64_t value) {
+    while (value >= 0x80) {
+      stems.push_back(static_cast<std::uint8_t>(value | 0x80));
+      value >>= 7;
     }
-    stems.push_back(static_cast<std::uint8_t>(stem));
+    stems.push_back(static_cast<std::uint8_t>(value));
   }
-
-  // The stem ids of sentence `sentence`, decoded into `ids` (which is
-  // overwritten); the span views `ids`.
-  std::span<const std::uint32_t> stems_of(std::size_t sentence, std::vector<std::uint32_t>& ids) const {
-    ids.clear();
-    std::uint32_t value = 0;
-    int shift = 0;
-    for (std::size_t i = stems_begin[sentence]; i < stems_begin[sentence + 1]; ++i) {
-      value |= static_cast<std::uint32_t>(stems[i] & 0x7F) << shift;
-      if (stems[i] & 0x80) {
-        shift += 7;
-      } else {
-        ids.push_back(value);
-        value = 0;
-        shift = 0;
-      }
-    }
-    return ids;
+  // Appends the stems of the next sentence.
+  void add_stems(std::span<const std::uint32_t> ids) {
+    put(ids.size());
+    for (std::uint32_t id : ids) put(id);
   }
 };
 
-// Appends the sentences of one sentence file to `corpus`; the sentences'
-// texts view `sentence_file`.
+// Reads the sentences' stems from the first sentence on.
+class StemReader {
+ public:
+  explicit StemReader(const Corpus& corpus) : at_(corpus.stems.data()) {}
+
+  // The stem ids of the next sentence, decoded into `ids` (which is
+  // overwritten); the span views `ids`.
+  std::span<const std::uint32_t> next(std::vector<std::uint32_t>& ids) {
+    const std::uint64_t count = get();
+    ids.resize(static_cast<std::size_t>(count));
+    for (std::uint32_t& id : ids) id = static_cast<std::uint32_t>(get());
+    return ids;
+  }
+  // Passes over the next sentence.
+  void skip() {
+    for (std::uint64_t count = get(); count > 0; --count) get();
+  }
+  // Where the next sentence's stems begin.
+  const std::uint8_t* position() const { return at_; }
+
+ private:
+  std::uint64_t get() {
+    std::uint64_t value = 0;
+    int shift = 0;
+    while (*at_ & 0x80) {
+      value |= static_cast<std::uint64_t>(*at_++ & 0x7F) << shift;
+      shift += 7;
+    }
+    return value | static_cast<std::uint64_t>(*at_++) << shift;
+  }
+  const std::uint8_t* at_;
+};
+
+// The stems of sentence `sentence`, read from the first sentence on (cost:
+// the stems before it); as StemReader::next.
+std::span<const std::uint32_t> stems_at(const Corpus& corpus, std::size_t sentence,
+                                        std::vector<std::uint32_t>& ids);
+
+// Appends the sentences of one sentence file to `corpus` (their texts are
+// read again from the file: Summary::texts).
 void load(std::string_view sentence_file, Vocabulary& vocabulary, Corpus& corpus);
 
 // Reserves room (so that loading never moves what it has loaded; only
@@ -327,12 +352,12 @@ std::int32_t extract_size(std::int64_t size_text, float rate);
 // Selects every sentence that scores above `threshold` and holds a
 // non-stopword word with a gist stem. Nothing is selected for a negative
 // rate.
-void mark(std::span<Sentence> sentences, const Corpus& corpus, std::span<const std::uint8_t> gist_stem,
+void mark(SentenceColumns& sentences, const Corpus& corpus, std::span<const std::uint8_t> gist_stem,
           float threshold, float rate);
 
 // While the selected sentences hold more than `size_extract` words, drops
 // the selected sentence with the lowest score (the last of equals).
-void trim(std::span<Sentence> sentences, std::int64_t size_extract);
+void trim(SentenceColumns& sentences, std::int64_t size_extract);
 
 }  // namespace kernova::summarizer::method
 

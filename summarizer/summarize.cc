@@ -2,12 +2,111 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
-#include "base/lines.h"
+#include "base/huge_pages.h"
 #include "summarizer/method.h"
 
 namespace kernova::summarizer {
+
+void SentenceColumns::reserve(std::size_t count) {
+  scores_.reserve(count);
+  words_.reserve(count);
+  marks_.reserve(count);
+  base::prefer_huge_pages_for(scores_);
+  base::prefer_huge_pages_for(words_);
+  base::prefer_huge_pages_for(marks_);
+}
+
+void SentenceColumns::add(std::int64_t words) {
+  if (static_cast<std::uint64_t>(words) >= kManyWords) {
+    many_.emplace_back(scores_.size(), words);
+    words_.push_back(kManyWords);
+  } else {
+    words_.push_back(static_cast<std::uint32_t>(words));
+  }
+  scores_.push_back(0.0f);
+  marks_.push_back(0);
+}
+
+void SentenceColumns::append(SentenceColumns& other) {
+  for (const auto& [index, words] : other.many_) many_.emplace_back(scores_.size() + index, words);
+  scores_.insert(scores_.end(), other.scores_.begin(), other.scores_.end());
+  words_.insert(words_.end(), other.words_.begin(), other.words_.end());
+  marks_.insert(marks_.end(), other.marks_.begin(), other.marks_.end());
+  other = SentenceColumns();
+}
+
+std::int64_t SentenceColumns::many_words(std::size_t i) const {
+  const auto found = std::lower_bound(many_.begin(), many_.end(), std::pair<std::size_t, std::int64_t>(i, 0));
+  return found->second;
+}
+
+bool SentenceTexts::next(std::string_view& text) {
+  while (file_ < files_.size()) {
+    const std::string& file = files_[file_];
+    const char* const data = file.data();
+    const std::size_t size = file.size();
+    while (pos_ < size) {
+      if (!condensed_ && !file_start_) {
+        while (pos_ < size && (data[pos_] == ' ' || data[pos_] == '\t' || data[pos_] == '\n')) ++pos_;
+        if (pos_ == size) break;
+      }
+      file_start_ = false;
+      const void* feed = std::memchr(data + pos_, '\n', size - pos_);
+      const std::size_t end = feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - data) : size;
+      text = std::string_view(data + pos_, end - pos_);
+      pos_ = end + 1;
+      // A condensed file holds a line for every sentence, empty or not.
+      if (condensed_ || !text.empty()) return true;
+    }
+    ++file_;
+    pos_ = 0;
+    file_start_ = true;
+  }
+  return false;
+}
+
+std::vector<Sentence> Summary::sentences() const {
+  std::vector<Sentence> sentences;
+  sentences.reserve(size());
+  SentenceTexts reader = texts();
+  std::string_view text;
+  for (std::size_t i = 0; i < size() && reader.next(text); ++i) {
+    sentences.push_back(Sentence{.text = text,
+                                 .number_of_words = columns.words(i),
+                                 .score = columns.score(i),
+                                 .selected = columns.selected(i),
+                                 .gist = columns.gist(i)});
+  }
+  return sentences;
+}
+
+namespace {
+
+// Replaces each sentence file of `storage` with its sentences condensed,
+// one line each; `is_stopword` tells the stopwords.
+template <typename IsStopword>
+void condense_files(std::vector<std::string>& storage, IsStopword&& is_stopword) {
+  std::string condensed;
+  for (std::string& file : storage) {
+    // Condensing nearly always shortens a sentence: the room of the file
+    // is enough, and only the pages written are taken.
+    std::string lines;
+    lines.reserve(file.size());
+    SentenceTexts reader(std::span<const std::string>(&file, 1), false);
+    std::string_view text;
+    while (reader.next(text)) {
+      method::condense_with(text, condensed, is_stopword);
+      lines += condensed;
+      lines += '\n';
+    }
+    file = std::move(lines);
+  }
+}
+
+}  // namespace
 
 Summary summarize(const Edition& edition, std::vector<std::string> sentence_files,
                   const SummaryOptions& options) {
@@ -22,33 +121,22 @@ Summary summarize(const Edition& edition, std::vector<std::string> sentence_file
   Vocabulary vocabulary(edition);
   Corpus corpus;
   load_all(summary.storage, vocabulary, corpus);
-  std::vector<Sentence>& sentences = corpus.sentences;
+  SentenceColumns& sentences = corpus.sentences;
 
   if (options.remove_stopwords) {
     // Every word is in the vocabulary, with its stopword mark.
-    auto is_stopword = [&vocabulary](std::string_view word) { return vocabulary.word(word).stopword; };
-    Arena arena;
-    std::string condensed;
-    for (Sentence& sentence : sentences) {
-      condense_with(sentence.text, condensed, is_stopword);
-      if (condensed.size() <= sentence.text.size()) {
-        // Nearly always shorter: it takes the place of the loaded text,
-        // whose bytes are the summary's own (summary.storage) and are not
-        // read again.
-        char* place = const_cast<char*>(sentence.text.data());
-        std::copy(condensed.begin(), condensed.end(), place);
-        sentence.text = std::string_view(place, condensed.size());
-      } else {
-        sentence.text = arena.store(condensed);
-      }
-    }
-    summary.condensed_storage = arena.release();
+    condense_files(summary.storage,
+                   [&vocabulary](std::string_view word) { return vocabulary.word(word).stopword; });
+    summary.condensed = true;
   }
 
   std::vector<std::uint32_t> ids;
-  std::vector<float> scores(sentences.size());
-  for (std::size_t i = 0; i < sentences.size(); ++i) {
-    scores[i] = sentence_score(corpus.stems_of(i, ids), corpus.frequency, options.average_scores);
+  std::span<float> scores = sentences.scores();
+  {
+    StemReader reader(corpus);
+    for (std::size_t i = 0; i < sentences.size(); ++i) {
+      scores[i] = sentence_score(reader.next(ids), corpus.frequency, options.average_scores);
+    }
   }
   std::vector<float> cosines;
   if (options.query) {
@@ -56,14 +144,13 @@ Summary summarize(const Edition& edition, std::vector<std::string> sentence_file
       const QueryVector query(*options.query, vocabulary);
       CosineScratch scratch(vocabulary.stem_count());
       cosines.resize(sentences.size());
-      for (std::size_t i = 0; i < sentences.size(); ++i)
-        cosines[i] = cosine(query, corpus.stems_of(i, ids), scratch);
+      StemReader reader(corpus);
+      for (std::size_t i = 0; i < sentences.size(); ++i) cosines[i] = cosine(query, reader.next(ids), scratch);
     } catch (const std::bad_alloc&) {
       throw QueryOutOfMemory();
     }
   }
   const Ranking ranking = rank(scores, cosines);
-  for (std::size_t i = 0; i < sentences.size(); ++i) sentences[i].score = scores[i];
   summary.threshold = ranking.threshold;
   summary.size_text = corpus.size_text;
   summary.size_extract = options.size_extract ? std::max<std::int32_t>(*options.size_extract, 0)
@@ -71,10 +158,8 @@ Summary summarize(const Edition& edition, std::vector<std::string> sentence_file
 
   std::vector<std::uint8_t> gist_stem(vocabulary.stem_count(), 0);
   if (ranking.gist) {
-    Sentence& gist = sentences[*ranking.gist];
-    gist.gist = true;
-    gist.selected = true;
-    for (std::uint32_t stem : corpus.stems_of(*ranking.gist, ids)) {
+    sentences.set_gist(*ranking.gist);
+    for (std::uint32_t stem : stems_at(corpus, *ranking.gist, ids)) {
       if (gist_stem[stem]) continue;
       gist_stem[stem] = 1;
       summary.gist_stems.emplace_back(vocabulary.stem(stem));
@@ -85,13 +170,23 @@ Summary summarize(const Edition& edition, std::vector<std::string> sentence_file
     trim(sentences, summary.size_extract);
   }
   // The gist sentence stays, even above the size limit.
-  if (ranking.gist) sentences[*ranking.gist].selected = true;
+  if (ranking.gist) sentences.set_selected(*ranking.gist, true);
 
   summary.gist_sentence = ranking.gist;
-  summary.sentences = std::move(sentences);
+  summary.columns = std::move(sentences);
   return summary;
 }
 
-std::string extract_text(const Summary& summary) { return base::selected_lines(summary.sentences); }
+std::string extract_text(const Summary& summary) {
+  std::string text;
+  SentenceTexts reader = summary.texts();
+  std::string_view sentence;
+  for (std::size_t i = 0; i < summary.size() && reader.next(sentence); ++i) {
+    if (!summary.columns.selected(i)) continue;
+    text += sentence;
+    text += '\n';
+  }
+  return text;
+}
 
 }  // namespace kernova::summarizer

@@ -6,11 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "summarizer/edition.h"
@@ -48,6 +49,7 @@ struct SummaryOptions {
   std::optional<std::uint64_t> max_sentences;
 };
 
+// One sentence of a Summary, as Summary::sentences() spells it out.
 struct Sentence {
   // The sentence as loaded, or condensed with -is. Views bytes owned by the
   // Summary that holds the sentence.
@@ -59,8 +61,68 @@ struct Sentence {
   bool gist = false;      // the gist sentence (always selected)
 };
 
-// The outcome of one summarizing run. Move-only: the sentences view bytes
-// that the Summary owns, and moving keeps them in place.
+// The numbers of every sentence, one array each, so that an input of many
+// short sentences costs 9 bytes a sentence here: the score, the words (a
+// count from 2^32 - 1 up kept aside, exactly) and the marks.
+class SentenceColumns {
+ public:
+  std::size_t size() const { return scores_.size(); }
+  bool empty() const { return scores_.empty(); }
+  // Room for `count` sentences in all, taken at once.
+  void reserve(std::size_t count);
+  // Appends a sentence of `words` words, score 0, not selected.
+  void add(std::int64_t words);
+  // Appends the sentences of `other`, in order; `other` is left empty.
+  void append(SentenceColumns& other);
+
+  std::int64_t words(std::size_t i) const {
+    return words_[i] != kManyWords ? words_[i] : many_words(i);
+  }
+  float score(std::size_t i) const { return scores_[i]; }
+  void set_score(std::size_t i, float score) { scores_[i] = score; }
+  std::span<float> scores() { return scores_; }
+  std::span<const float> scores() const { return scores_; }
+  bool selected(std::size_t i) const { return (marks_[i] & kSelected) != 0; }
+  void set_selected(std::size_t i, bool selected) {
+    marks_[i] = static_cast<std::uint8_t>(selected ? marks_[i] | kSelected : marks_[i] & ~kSelected);
+  }
+  bool gist(std::size_t i) const { return (marks_[i] & kGist) != 0; }
+  // Marks sentence i as the gist sentence, and selects it.
+  void set_gist(std::size_t i) { marks_[i] |= kGist | kSelected; }
+
+ private:
+  static constexpr std::uint32_t kManyWords = UINT32_MAX;
+  static constexpr std::uint8_t kSelected = 1;
+  static constexpr std::uint8_t kGist = 2;
+  std::int64_t many_words(std::size_t i) const;
+
+  std::vector<float> scores_;
+  std::vector<std::uint32_t> words_;
+  std::vector<std::uint8_t> marks_;
+  // The sentences of kManyWords words or more, by index.
+  std::vector<std::pair<std::size_t, std::int64_t>> many_;
+};
+
+// The sentences' texts, read in order from the sentence files that hold
+// them: each non-empty line as `load` takes it (blanks and tabs opening a
+// line dropped but on a file's first line), or, in condensed files, every
+// line.
+class SentenceTexts {
+ public:
+  SentenceTexts(std::span<const std::string> files, bool condensed) : files_(files), condensed_(condensed) {}
+  // The next sentence's text; false after the last.
+  bool next(std::string_view& text);
+
+ private:
+  std::span<const std::string> files_;
+  bool condensed_;
+  std::size_t file_ = 0;
+  std::size_t pos_ = 0;
+  bool file_start_ = true;
+};
+
+// The outcome of one summarizing run. Move-only, so that the texts it
+// hands out stay where they are.
 struct Summary {
   Summary() = default;
   Summary(Summary&&) = default;
@@ -68,8 +130,8 @@ struct Summary {
   Summary(const Summary&) = delete;
   Summary& operator=(const Summary&) = delete;
 
-  // Every sentence of every input, in input order.
-  std::vector<Sentence> sentences;
+  // The numbers of every sentence of every input, in input order.
+  SentenceColumns columns;
   // Index of the gist sentence; empty only when there is no sentence.
   std::optional<std::size_t> gist_sentence;
   // The average score (before the gist sentence's raise for a query); 0
@@ -83,11 +145,16 @@ struct Summary {
   // of first occurrence.
   std::vector<std::string> gist_stems;
 
-  // Owned bytes behind the sentences' texts: the sentence files (with -is
-  // holding the condensed sentences in place of the loaded ones) and the
-  // condensed sentences that came out longer than they went in.
+  // The sentence files the texts are read from: as loaded, or with -is one
+  // line per sentence holding its condensed text (`condensed`).
   std::vector<std::string> storage;
-  std::vector<std::unique_ptr<char[]>> condensed_storage;
+  bool condensed = false;
+
+  std::size_t size() const { return columns.size(); }
+  // The sentences' texts in order, valid as long as the summary.
+  SentenceTexts texts() const { return SentenceTexts(storage, condensed); }
+  // Every sentence spelt out (32 bytes each): for small inputs and tests.
+  std::vector<Sentence> sentences() const;
 };
 
 // Summarizes the texts whose sentence files (the splitter's output: one
@@ -98,7 +165,7 @@ struct Summary {
 // line of each file. Fails only when memory runs out: std::bad_alloc
 // (QueryOutOfMemory while comparing sentences with the query). Cost and
 // memory grow linearly with the input; the summary keeps the sentence
-// files' bytes (the sentences view them).
+// files' bytes (or, with -is, the condensed sentences' in their place).
 Summary summarize(const Edition& edition, std::vector<std::string> sentence_files,
                   const SummaryOptions& options);
 

@@ -32,8 +32,9 @@ const std::string
 // "0,2" for the selected sentences (by index), "*" after the gist.
 std::string picks(const summarizer::Summary& summary) {
   std::string out;
-  for (std::size_t i = 0; i < summary.sentences.size(); ++i) {
-    const Sentence& sentence = summary.sentences[i];
+  const std::vector<Sentence> sentences = summary.sentences();
+  for (std::size_t i = 0; i < sentences.size(); ++i) {
+    const Sentence& sentence = sentences[i];
     if (!sentence.selected) continue;
     if (!out.empty()) out += ',';
     out += std::to_string(i) + (sentence.gist ? "*" : "");
@@ -115,9 +116,9 @@ TEST(CentroidTest, PositionCountsInEachText) {
       "A late frost damaged the apple blossom in the orchards along the river.\n"
       "Growers lit small fires between the rows of trees to keep the frost away.\n";
   const summarizer::Summary summary = run({kFlood, second}, words(27));
-  EXPECT_TRUE(summary.sentences[0].selected);
-  EXPECT_TRUE(summary.sentences[5].selected);
-  EXPECT_EQ(summary.size_extract - summary.sentences[0].number_of_words - summary.sentences[5].number_of_words, 0);
+  EXPECT_TRUE(summary.columns.selected(0));
+  EXPECT_TRUE(summary.columns.selected(5));
+  EXPECT_EQ(summary.size_extract - summary.columns.words(0) - summary.columns.words(5), 0);
 }
 
 // A lead about something else, then four sentences on one subject, the
@@ -205,7 +206,7 @@ TEST(CentroidTest, ShortLinesAndEmptyInputs) {
   // that follows it.
   EXPECT_EQ(picks(run({"By Staff.\n" + kFlood}, words(10))), "1*");
   const summarizer::Summary empty = run({"", "\n\n"}, words(10));
-  EXPECT_TRUE(empty.sentences.empty());
+  EXPECT_EQ(empty.size(), 0u);
   EXPECT_FALSE(empty.gist_sentence.has_value());
   EXPECT_EQ(empty.threshold, 0.0f);
 }

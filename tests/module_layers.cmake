@@ -10,9 +10,12 @@ set(apart_english_stemmer splitter portuguese_stemmer)
 set(apart_portuguese_stemmer splitter english_stemmer)
 set(apart_summarizer splitter rouge)
 set(apart_centroid splitter rouge)
-# The front end is a client of the public interface alone (and of base);
-# the classic programs' runs and the mains sit beside it.
+# The front end is a client of the public interface alone (and of base),
+# and of the summary walk that writes its formats; the classic programs'
+# runs and the mains sit beside it.
 set(apart_frontend rouge language splitter english_stemmer portuguese_stemmer summarizer centroid api classic)
+# Headers of modules apart that a module may include all the same.
+set(frontend_headers api/summary_walk.h)
 set(apart_classic frontend api)
 # The modules that include the public header.
 set(public_users api frontend programs)
@@ -26,6 +29,7 @@ foreach(module ${layers})
     foreach(line ${includes})
       string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
       string(REGEX REPLACE "/.*" "" folder "${header}")
+      list(FIND ${module}_headers "${header}" listed)
       if(header STREQUAL "kernova/kernova.hpp")
         list(FIND public_users ${module} at)
         if(at GREATER_EQUAL 0)
@@ -34,6 +38,8 @@ foreach(module ${layers})
           set(allowed OFF)
         endif()
       elseif(folder STREQUAL module)
+        set(allowed ON)
+      elseif(listed GREATER_EQUAL 0)
         set(allowed ON)
       else()
         list(FIND below ${folder} at)

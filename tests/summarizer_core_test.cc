@@ -21,13 +21,20 @@ using testing::escape;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-// "text/words|text/words" for the sentences of a loaded input.
-std::string render_loaded(const method::Corpus& corpus) {
+// "text/words|text/words" for the sentences of `file` loaded into `corpus`,
+// their texts read back from the file; "|?" marks a text beyond the
+// loaded sentences, "/?" a sentence without its text.
+std::string render_loaded(const std::string& file, const method::Corpus& corpus) {
   std::string out;
-  for (const Sentence& sentence : corpus.sentences) {
+  SentenceTexts texts(std::span<const std::string>(&file, 1), false);
+  std::string_view text;
+  std::size_t i = 0;
+  for (; texts.next(text); ++i) {
     if (!out.empty()) out += '|';
-    out += escape(std::string(sentence.text)) + "/" + std::to_string(sentence.number_of_words);
+    out += escape(std::string(text)) + "/" +
+           (i < corpus.sentences.size() ? std::to_string(corpus.sentences.words(i)) : std::string("?"));
   }
+  for (; i < corpus.sentences.size(); ++i) out += "|/?";
   return out;
 }
 
@@ -61,7 +68,7 @@ TEST(SummarizerLoadTest, LinesBecomeSentences) {
     method::Vocabulary vocabulary(english_edition());
     method::Corpus corpus;
     method::load(c.file, vocabulary, corpus);
-    EXPECT_EQ(render_loaded(corpus), c.sentences);
+    EXPECT_EQ(render_loaded(c.file, corpus), c.sentences);
     EXPECT_EQ(corpus.size_text, c.size_text);
   }
 }
@@ -81,29 +88,55 @@ TEST(SummarizerLoadTest, EveryWordIsCountedOnceItsStemIsKnown) {
   ASSERT_EQ(corpus.sentences.size(), 2u);
   // Only non-stopword stems are kept per sentence.
   std::vector<std::uint32_t> ids;
-  EXPECT_EQ(corpus.stems_of(0, ids).size(), 2u);
-  EXPECT_EQ(corpus.stems_of(1, ids).size(), 2u);
+  method::StemReader reader(corpus);
+  EXPECT_EQ(reader.next(ids).size(), 2u);
+  EXPECT_EQ(reader.next(ids).size(), 2u);
 }
 
-// Stem ids are stored in as few bytes as they need; every id comes back.
+// Stem ids and each sentence's count of them are stored in as few bytes as
+// they need; every id comes back, sentence after sentence.
 TEST(SummarizerLoadTest, StemIdsSurviveTheirCompactStorage) {
   const std::vector<std::uint32_t> first = {0, 127, 128, 300, 16383, 16384, 2097151, 2097152, 0xFFFFFFFFu, 5};
   const std::vector<std::uint32_t> second = {128, 1};
+  const std::vector<std::uint32_t> many(200, 3);  // a count of two bytes
   method::Corpus corpus;
-  for (std::uint32_t id : first) corpus.add_stem(id);
-  corpus.stems_begin.push_back(corpus.stems.size());
-  corpus.stems_begin.push_back(corpus.stems.size());  // a sentence without stems
-  for (std::uint32_t id : second) corpus.add_stem(id);
-  corpus.stems_begin.push_back(corpus.stems.size());
+  corpus.add_stems(first);
+  corpus.add_stems({});  // a sentence without stems
+  corpus.add_stems(second);
+  corpus.add_stems(many);
+  corpus.add_stems(second);
   std::vector<std::uint32_t> ids;
-  const auto decoded = [&](std::size_t sentence) {
-    const auto span = corpus.stems_of(sentence, ids);
+  method::StemReader reader(corpus);
+  const auto decoded = [&] {
+    const auto span = reader.next(ids);
     return std::vector<std::uint32_t>(span.begin(), span.end());
   };
-  EXPECT_EQ(decoded(0), first);
-  EXPECT_EQ(decoded(1), std::vector<std::uint32_t>{});
-  EXPECT_EQ(decoded(2), second);
-  EXPECT_EQ(corpus.stems.size(), 1u + 1 + 2 + 2 + 2 + 3 + 3 + 4 + 5 + 1 + 2 + 1);
+  EXPECT_EQ(decoded(), first);
+  EXPECT_EQ(decoded(), std::vector<std::uint32_t>{});
+  reader.skip();
+  EXPECT_EQ(decoded(), many);
+  EXPECT_EQ(decoded(), second);
+  EXPECT_EQ(reader.position(), corpus.stems.data() + corpus.stems.size());
+  EXPECT_EQ(method::stems_at(corpus, 2, ids).size(), second.size());
+  // Counts 1 + 1 + 1 + 2 + 1 bytes; the ids as they need.
+  EXPECT_EQ(corpus.stems.size(), 6u + (1 + 1 + 2 + 2 + 2 + 3 + 3 + 4 + 5 + 1) + 2 * (2 + 1) + 200);
+}
+
+// Word counts take 32 bits a sentence; larger ones are kept aside and
+// still come back exactly, also after two halves are joined.
+TEST(SummarizerLoadTest, WordCountsOfAnySizeComeBack) {
+  const std::vector<std::int64_t> words = {0, 7, 0xFFFFFFFEll, 0xFFFFFFFFll, 1ll << 40, 3, INT64_MAX};
+  SentenceColumns first;
+  SentenceColumns second;
+  for (std::size_t i = 0; i < words.size(); ++i) (i < 4 ? first : second).add(words[i]);
+  first.append(second);
+  EXPECT_TRUE(second.empty());
+  ASSERT_EQ(first.size(), words.size());
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    EXPECT_EQ(first.words(i), words[i]) << i;
+    EXPECT_EQ(first.score(i), 0.0f) << i;
+    EXPECT_FALSE(first.selected(i) || first.gist(i)) << i;
+  }
 }
 
 // A large input is loaded in two halves on two threads and joined: the
@@ -160,12 +193,14 @@ TEST(SummarizerLoadTest, LoadingInTwoHalvesGivesWhatLoadingInOrderGives) {
     EXPECT_EQ(method::load_all(c.files, vocabulary, corpus), expected_ends);
     ASSERT_EQ(corpus.sentences.size(), expected.sentences.size());
     for (std::size_t i = 0; i < corpus.sentences.size(); ++i) {
-      ASSERT_EQ(corpus.sentences[i].text.data(), expected.sentences[i].text.data()) << i;
-      ASSERT_EQ(corpus.sentences[i].text.size(), expected.sentences[i].text.size()) << i;
-      ASSERT_EQ(corpus.sentences[i].number_of_words, expected.sentences[i].number_of_words) << i;
+      ASSERT_EQ(corpus.sentences.words(i), expected.sentences.words(i)) << i;
     }
-    EXPECT_EQ(corpus.stems_begin, expected.stems_begin);
-    EXPECT_EQ(corpus.stems, expected.stems);  // the same ids, in the same bytes
+    // The texts read back from the files are as many as the sentences.
+    SentenceTexts texts(c.files, false);
+    std::size_t text_count = 0;
+    for (std::string_view text; texts.next(text);) ++text_count;
+    EXPECT_EQ(text_count, corpus.sentences.size());
+    EXPECT_EQ(corpus.stems, expected.stems);  // the same counts and ids, in the same bytes
     EXPECT_EQ(corpus.frequency, expected.frequency);
     EXPECT_EQ(corpus.size_text, expected.size_text);
     ASSERT_EQ(vocabulary.stem_count(), in_order.stem_count());
@@ -331,17 +366,20 @@ TEST(SummarizerCosineTest, CountsStopGrowingAtTwoToTheTwentyFour) {
 
 // Selection and trimming.
 
-std::vector<Sentence> sentences_with(const std::vector<float>& scores,
-                                     const std::vector<std::int64_t>& words) {
-  std::vector<Sentence> sentences;
+SentenceColumns sentences_with(const std::vector<float>& scores, const std::vector<std::int64_t>& words) {
+  SentenceColumns sentences;
   for (std::size_t i = 0; i < scores.size(); ++i) {
-    Sentence sentence;
-    sentence.number_of_words = words[i];
-    sentence.score = scores[i];
-    sentence.selected = true;
-    sentences.push_back(sentence);
+    sentences.add(words[i]);
+    sentences.set_score(i, scores[i]);
+    sentences.set_selected(i, true);
   }
   return sentences;
+}
+
+std::string selection(const SentenceColumns& sentences) {
+  std::string marks;
+  for (std::size_t i = 0; i < sentences.size(); ++i) marks += sentences.selected(i) ? 'x' : '.';
+  return marks;
 }
 
 std::string selection(const std::vector<Sentence>& sentences) {
@@ -373,7 +411,7 @@ TEST(SummarizerTrimTest, DropsTheLowestScoreLastOfEqualsFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<Sentence> sentences = sentences_with(c.scores, c.words);
+    SentenceColumns sentences = sentences_with(c.scores, c.words);
     method::trim(sentences, c.size_extract);
     EXPECT_EQ(selection(sentences), c.kept);
   }
@@ -392,11 +430,11 @@ TEST(SummarizerMethodTest, GenericSummaryOfTwoTexts) {
                                      "Mice hide.\nCats and dogs wait.\n"},
                                     options);
   std::vector<float> scores;
-  for (const Sentence& sentence : summary.sentences) scores.push_back(sentence.score);
+  for (const Sentence& sentence : summary.sentences()) scores.push_back(sentence.score);
   EXPECT_EQ(scores, (std::vector<float>{8, 8, 2, 5, 3, 7}));
-  EXPECT_EQ(selection(summary.sentences), "xx...x");
+  EXPECT_EQ(selection(summary.sentences()), "xx...x");
   EXPECT_EQ(summary.gist_sentence, std::optional<std::size_t>(0));
-  EXPECT_TRUE(summary.sentences[0].gist);
+  EXPECT_TRUE(summary.sentences()[0].gist);
   EXPECT_EQ(summary.threshold, 5.5f);
   EXPECT_EQ(summary.size_text, 17);
   EXPECT_EQ(summary.size_extract, 11);
@@ -412,7 +450,7 @@ TEST(SummarizerMethodTest, QueryChoosesTheGistSentence) {
       english_edition(), {"Cats chase mice.\nDogs chase cats.\nBirds sing.\nThe cat sleeps.\n"}, options);
   // Scores 6 6 2 4; the second sentence is raised to 7 and outranks the first.
   EXPECT_EQ(summary.gist_sentence, std::optional<std::size_t>(1));
-  EXPECT_EQ(summary.sentences[1].score, 7.0f);
+  EXPECT_EQ(summary.sentences()[1].score, 7.0f);
   EXPECT_EQ(summary.threshold, 4.5f);
   EXPECT_EQ(extract_text(summary), "Dogs chase cats.\n");
 }
@@ -423,21 +461,37 @@ TEST(SummarizerMethodTest, CondensedSentencesKeepTheirLoadedWordCounts) {
   options.compression_rate = -1.0f;
   const Summary summary =
       summarize(english_edition(), {"The cat sat on the mat.\nIt was the cat.\n"}, options);
-  ASSERT_EQ(summary.sentences.size(), 2u);
-  EXPECT_EQ(summary.sentences[0].text, "Cat sat mat. ");
-  EXPECT_EQ(summary.sentences[0].number_of_words, 6);
-  EXPECT_EQ(summary.sentences[1].text, "Cat. ");
-  EXPECT_EQ(summary.sentences[1].number_of_words, 4);
+  ASSERT_EQ(summary.sentences().size(), 2u);
+  EXPECT_EQ(summary.sentences()[0].text, "Cat sat mat. ");
+  EXPECT_EQ(summary.sentences()[0].number_of_words, 6);
+  EXPECT_EQ(summary.sentences()[1].text, "Cat. ");
+  EXPECT_EQ(summary.sentences()[1].number_of_words, 4);
   EXPECT_EQ(summary.size_text, 10);
   // A negative rate: the gist sentence alone.
   EXPECT_EQ(extract_text(summary), "Cat sat mat. \n");
+}
+
+TEST(SummarizerMethodTest, CondensedTextsStayInStepWhenOneCondensesToNothing) {
+  // The second sentence holds stopwords alone and no mark: it condenses to
+  // nothing, and the texts after it, in the next file too, keep their
+  // places.
+  SummaryOptions options;
+  options.remove_stopwords = true;
+  const Summary summary =
+      summarize(english_edition(), {"Cats purr.\nit was the\n", "  Dogs bark at cats.\n"}, options);
+  std::string rendered;
+  for (const Sentence& sentence : summary.sentences()) {
+    rendered += "[" + std::string(sentence.text) + "]" + std::to_string(sentence.number_of_words);
+  }
+  EXPECT_EQ(rendered, "[Cats purr. ]2[]3[Dogs bark cats. ]4");
+  EXPECT_EQ(extract_text(summary), "Cats purr. \nDogs bark cats. \n");
 }
 
 TEST(SummarizerMethodTest, NoSentenceNoGist) {
   SummaryOptions options;
   options.query = "cat";
   const Summary summary = summarize(english_edition(), {"", "\n \n"}, options);
-  EXPECT_TRUE(summary.sentences.empty());
+  EXPECT_TRUE(summary.sentences().empty());
   EXPECT_FALSE(summary.gist_sentence.has_value());
   EXPECT_EQ(summary.threshold, 0.0f);
   EXPECT_EQ(extract_text(summary), "");
@@ -456,8 +510,8 @@ TEST(SummarizerMethodTest, TextsStayValidWhenTheSummaryMoves) {
           summarize(english_edition(), {"Cat " + std::to_string(i) + ".\n", "Dog.\n"}, options));
     }
     for (int i = 0; i < 20; ++i) {
-      ASSERT_EQ(summaries[static_cast<std::size_t>(i)].sentences.size(), 2u);
-      EXPECT_EQ(summaries[static_cast<std::size_t>(i)].sentences[0].text,
+      ASSERT_EQ(summaries[static_cast<std::size_t>(i)].sentences().size(), 2u);
+      EXPECT_EQ(summaries[static_cast<std::size_t>(i)].sentences()[0].text,
                 "Cat " + std::to_string(i) + (condensed ? ". " : "."));
     }
   }
@@ -473,7 +527,7 @@ TEST(SummarizerMethodTest, BothEditionsRunTheSameMethod) {
   EXPECT_EQ(summary.size_text, 9);
   EXPECT_EQ(summary.gist_sentence, std::optional<std::size_t>(0));
   EXPECT_EQ(summary.gist_stems.size(), 2u);
-  EXPECT_EQ(selection(summary.sentences), "xx.");
+  EXPECT_EQ(selection(summary.sentences()), "xx.");
 }
 
 }  // namespace

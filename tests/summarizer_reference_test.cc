@@ -335,10 +335,11 @@ void compare_with_model(const Edition& edition, const std::vector<std::string>& 
     const Model expected = PlainSummarizer(edition).run(files, options);
     const Summary summary = summarize(edition, files, options);
 
-    ASSERT_EQ(summary.sentences.size(), expected.sentences.size());
+    const std::vector<Sentence> sentences = summary.sentences();
+    ASSERT_EQ(sentences.size(), expected.sentences.size());
     for (std::size_t i = 0; i < expected.sentences.size(); ++i) {
       SCOPED_TRACE("sentence " + std::to_string(i));
-      const Sentence& got = summary.sentences[i];
+      const Sentence& got = sentences[i];
       const ModelSentence& want = expected.sentences[i];
       EXPECT_EQ(testing::escape(std::string(got.text)), testing::escape(want.text));
       EXPECT_EQ(got.number_of_words, want.number_of_words);

@@ -1,0 +1,78 @@
+// A summary handed out sentence after sentence, for writers that need no
+// list of its sentences: kernova summarize writes every format from it, so
+// that a text of millions of short sentences costs some bytes a sentence
+// beyond its own bytes. Not part of the public interface; api::summarize
+// is built on it and gives the same numbers and texts.
+#ifndef KERNOVA_API_SUMMARY_WALK_H_
+#define KERNOVA_API_SUMMARY_WALK_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kernova/kernova.hpp"
+
+namespace kernova::api {
+
+class SummaryWalk {
+ public:
+  // The fields of the Summary that api::summarize gives for the same texts
+  // and options, but for its sentences.
+  Encoding encoding = Encoding::kLatin1;
+  std::optional<std::size_t> gist_sentence;
+  float threshold = 0.0f;
+  std::int64_t size_text = 0;
+  std::int64_t size_extract = 0;
+  std::vector<std::string> gist_stems;
+  Language language = Language::kEnglish;
+  std::vector<InputInfo> inputs;
+
+  // The number of sentences, of selected sentences, and the words of the
+  // selected ones (the extract's); each a pass over numbers, no text read.
+  std::size_t size() const;
+  std::size_t selected_count() const;
+  std::int64_t extract_words() const;
+
+  // Reads the sentences in order, from the first; as many cursors as
+  // wanted, each on its own.
+  class Cursor {
+   public:
+    ~Cursor();
+    Cursor(Cursor&&) noexcept;
+    Cursor& operator=(Cursor&&) noexcept;
+
+    // Sets `sentence` to the next sentence, as api::summarize gives it but
+    // for its text, which is valid only until the next call (or until the
+    // cursor or its SummaryWalk goes); false after the last sentence.
+    bool next(SentenceResult& sentence);
+
+   private:
+    friend class SummaryWalk;
+    struct Place;
+    explicit Cursor(std::unique_ptr<Place> place);
+    std::unique_ptr<Place> place_;
+  };
+  Cursor sentences() const;
+
+  // What the sentences are read from; shared by copies.
+  struct State;
+
+ private:
+  friend SummaryWalk summarize_walk(std::span<const std::string_view> texts, const SummaryOptions& options);
+  friend Summary summarize(std::span<const std::string_view> texts, const SummaryOptions& options);
+  std::shared_ptr<State> state_;
+};
+
+// Summarizes `texts` as api::summarize does (the same errors too), with the
+// sentences left to read from the result. `texts` need not outlive the
+// call.
+SummaryWalk summarize_walk(std::span<const std::string_view> texts, const SummaryOptions& options);
+
+}  // namespace kernova::api
+
+#endif  // KERNOVA_API_SUMMARY_WALK_H_
