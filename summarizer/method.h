@@ -209,8 +209,9 @@ std::span<const std::uint32_t> stems_at(const Corpus& corpus, std::size_t senten
 // read again from the file: Summary::texts).
 void load(std::string_view sentence_file, Vocabulary& vocabulary, Corpus& corpus);
 
-// Reserves room (so that loading never moves what it has loaded; only
-// pages that are used are touched) and loads every file of `sentence_files` in order, as
+// Counts the sentences and reserves room for exactly them and for their
+// stems (so that loading never moves what it has loaded; only pages that
+// are used are touched) and loads every file of `sentence_files` in order, as
 // `load` does one after another, into an empty `vocabulary` and `corpus`
 // (stem ids included: they come out the same). A large input is loaded in
 // two halves on two threads, then joined; with no second thread to be had
