@@ -541,14 +541,14 @@ float cosine(const Edition& edition, std::string_view query, std::string_view se
 }
 
 Ranking rank(std::span<float> scores, std::span<const float> cosines) {
+  BestCosine best;
+  for (float cosine : cosines) best.add(cosine);
+  return rank_by(scores, best);
+}
+
+Ranking rank_by(std::span<float> scores, const BestCosine& best) {
   Ranking ranking;
-  float best_cosine = 0.0f;
-  for (std::size_t i = 0; i < cosines.size(); ++i) {
-    if (cosines[i] > 0.0f && (!ranking.gist || cosines[i] > best_cosine)) {
-      ranking.gist = i;
-      best_cosine = cosines[i];
-    }
-  }
+  ranking.gist = best.sentence();
   if (scores.empty()) return ranking;
   // A query that matches no sentence counts as no query.
   const bool by_query = ranking.gist.has_value();

@@ -344,6 +344,29 @@ struct Ranking {
 // the average score before that raise (0 for no sentence).
 Ranking rank(std::span<float> scores, std::span<const float> cosines);
 
+// Picks out, of cosines given one at a time in sentence order, the one the
+// gist sentence is chosen by: the first of the greatest positive ones.
+class BestCosine {
+ public:
+  void add(float cosine) {
+    if (cosine > 0.0f && (!best_ || cosine > value_)) {
+      best_ = count_;
+      value_ = cosine;
+    }
+    ++count_;
+  }
+  // The sentence of that cosine; empty when no cosine is positive.
+  std::optional<std::size_t> sentence() const { return best_; }
+
+ private:
+  std::size_t count_ = 0;
+  std::optional<std::size_t> best_;
+  float value_ = 0.0f;
+};
+
+// `rank` for the cosines that `best` has seen, without their array.
+Ranking rank_by(std::span<float> scores, const BestCosine& best);
+
 // The most words an extract may hold for `size_text` words at `rate`: below
 // 1 the rate is the share left out (t - t * rate in extended precision,
 // truncated), else the rate itself truncated. NaN counts as 0; the result

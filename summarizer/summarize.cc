@@ -138,19 +138,19 @@ Summary summarize(const Edition& edition, std::vector<std::string> sentence_file
       scores[i] = sentence_score(reader.next(ids), corpus.frequency, options.average_scores);
     }
   }
-  std::vector<float> cosines;
+  // Of the cosines only the best matters: they are not kept.
+  BestCosine best;
   if (options.query) {
     try {
       const QueryVector query(*options.query, vocabulary);
       CosineScratch scratch(vocabulary.stem_count());
-      cosines.resize(sentences.size());
       StemReader reader(corpus);
-      for (std::size_t i = 0; i < sentences.size(); ++i) cosines[i] = cosine(query, reader.next(ids), scratch);
+      for (std::size_t i = 0; i < sentences.size(); ++i) best.add(cosine(query, reader.next(ids), scratch));
     } catch (const std::bad_alloc&) {
       throw QueryOutOfMemory();
     }
   }
-  const Ranking ranking = rank(scores, cosines);
+  const Ranking ranking = rank_by(scores, best);
   summary.threshold = ranking.threshold;
   summary.size_text = corpus.size_text;
   summary.size_extract = options.size_extract ? std::max<std::int32_t>(*options.size_extract, 0)
