@@ -471,6 +471,8 @@ SummaryWalk::Cursor SummaryWalk::sentences() const { return Cursor(std::make_uni
 
 std::size_t SummaryWalk::size() const { return state_->method.size(); }
 
+std::span<const float> SummaryWalk::scores() const { return state_->method.columns.scores(); }
+
 std::size_t SummaryWalk::selected_count() const {
   const summarizer::SentenceColumns& columns = state_->method.columns;
   std::size_t selected = 0;

@@ -37,6 +37,8 @@ class SummaryWalk {
   std::size_t size() const;
   std::size_t selected_count() const;
   std::int64_t extract_words() const;
+  // Every sentence's score, in order.
+  std::span<const float> scores() const;
 
   // Reads the sentences in order, from the first; as many cursors as
   // wanted, each on its own.

@@ -178,9 +178,8 @@ void put_html(std::string_view text, Sink& sink, bool converted) {
 void write_html(const api::SummaryWalk& summary, const FormatContext& context, Sink& sink) {
   write_header(summary, context, sink);
   float best = 0.0f;
-  api::SentenceResult s;
-  for (api::SummaryWalk::Cursor cursor = summary.sentences(); cursor.next(s);) {
-    if (std::isfinite(s.score)) best = std::max(best, s.score);
+  for (float score : summary.scores()) {
+    if (std::isfinite(score)) best = std::max(best, score);
   }
   std::size_t input = 0;
   std::size_t previous_end = 0;
@@ -193,6 +192,7 @@ void write_html(const api::SummaryWalk& summary, const FormatContext& context, S
     sink.put("</h2>\n<p>");
     open = true;
   };
+  api::SentenceResult s;
   api::SummaryWalk::Cursor cursor = summary.sentences();
   for (std::size_t i = 0; cursor.next(s); ++i) {
     if (!open || s.input != input) {
