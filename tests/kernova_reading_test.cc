@@ -366,6 +366,16 @@ TEST(ReadingTest, AutomaticLanguage) {
   EXPECT_THROW(stem("words", Language::kAutomatic), Error);
 }
 
+// 600 000 short sentences, every 1000th of 300 bytes after 200 blanks.
+std::string many_sources() {
+  std::string text;
+  for (int i = 0; i < 600000; ++i) {
+    if (i % 1000 == 999) text += std::string(200, ' ') + "Long " + std::string(294, 'o') + ".\n";
+    text += i % 2 ? "Ab. " : "Cd!\n";
+  }
+  return text;
+}
+
 // Sentence sources: slicing the text as given gives each sentence back.
 TEST(ReadingTest, OffsetsSliceTheSources) {
   const std::string utf8 = kOpen + "Caf\xC3\xA9 " + kGrin + " time." + kClose +
@@ -383,6 +393,9 @@ TEST(ReadingTest, OffsetsSliceTheSources) {
       {"latin1 with CR LF", latin1, Wrap::kLines},
       {"latin1 unwrapped", latin1, Wrap::kParagraphs},
       {"latin1 without CR", "One. Two!\n  Three? \nFour", Wrap::kLines},
+      // The summary keeps sources as numbers of one to three bytes in
+      // blocks of 1 MiB: over half a million of them, some long.
+      {"more sources than the first block holds", many_sources(), Wrap::kLines},
       {"utf-8", utf8, Wrap::kLines},
       {"utf-8 with a mark, unwrapped", kUtf8Mark + utf8, Wrap::kParagraphs},
       {"utf-16le", to_utf16(utf8, true), Wrap::kLines},
