@@ -6,13 +6,14 @@
 
 Without --scheduler it starts a LocalCluster of --workers processes on this
 machine; with it, the work goes to the workers of a running Dask cluster.
-The file names form a dask.bag, mapped through kernova.summarize on the
-workers, which read the files themselves (on a cluster the folder must be
-at the same path on every machine, as with a shared file system). Each
-line of the output is one file's summary: {"file": NAME, "extract": ...}
-and the fields of `kernova summarize --format json` (the options have the
-same names and defaults), in file name order.
-The output is written whole or not at all.
+The file names form a dask.bag cut into a few partitions per worker; each
+partition's files are read and summarized on a worker in one call of
+kernova.summarize_many and come back as one block of JSON lines (on a
+cluster the folder must be at the same path on every machine, as with a
+shared file system). Each line of the output is one file's summary:
+{"file": NAME, "extract": ...} and the fields of `kernova summarize
+--format json` (the options have the same names and defaults), in file
+name order. The output is written whole or not at all.
 """
 
 import argparse
@@ -26,26 +27,55 @@ import distributed
 
 import kernova
 
+# A partition is one task: large enough that a task's cost in the
+# scheduler, and the trip of its result, are small beside the files'
+# work; small enough that every worker gets a few (the last ones to end
+# then leave the others idle only briefly) and that a block of results
+# stays a few megabytes.
+PARTITIONS_PER_WORKER = 4
+PARTITION_FILES = 500
 
-def summary_line(name, options):
-    summary = kernova.summarize(pathlib.Path(name), **options)
-    record = {"file": name, "extract": str(summary), **summary.to_dict()}
-    return json.dumps(record, ensure_ascii=False)
+
+def partition_lines(names, options):
+    """The JSON lines of the files `names`, as one UTF-8 bytes object in a list
+    (the partition's only item): one object crosses the network instead of
+    a string per file."""
+    names = list(names)
+    summaries = kernova.summarize_many([pathlib.Path(name) for name in names], jobs=1, **options)
+    lines = [
+        json.dumps({"file": name, "extract": str(summary), **summary.to_dict()}, ensure_ascii=False) + "\n"
+        for name, summary in zip(names, summaries)
+    ]
+    return ["".join(lines).encode("utf-8")]
 
 
-def summarize_files(names, options, partitions):
-    """The JSON lines of `names`, in order, computed by the current Dask client."""
+def partition_count(files, workers):
+    """How many partitions `files` files make for `workers` workers."""
+    return max(1, min(files, max(PARTITIONS_PER_WORKER * workers, -(-files // PARTITION_FILES))))
+
+
+def summarize_files(client, names, options, output, partitions):
+    """Summarizes the files `names` on `client`'s workers into `output`, in
+    order. Each partition's block is written as soon as the ones before it
+    are, so writing overlaps the work and the client holds little."""
     bag = dask.bag.from_sequence(names, npartitions=max(1, min(len(names), partitions)))
-    return bag.map(summary_line, options).compute()
+    blocks = client.compute(bag.map_partitions(partition_lines, options).to_delayed())
+
+    def in_order():
+        for block in blocks:
+            yield from block.result()
+            block.release()
+
+    write_whole(output, in_order())
 
 
-def write_whole(path, lines):
-    """Writes `lines` to a new file beside `path`, then puts it in its place."""
+def write_whole(path, blocks):
+    """Writes the bytes `blocks` to a new file beside `path`, then puts it in its place."""
     folder = os.path.dirname(os.path.abspath(path))
-    with tempfile.NamedTemporaryFile("w", encoding="utf-8", dir=folder, prefix=".summaries-", delete=False) as out:
+    with tempfile.NamedTemporaryFile("wb", dir=folder, prefix=".summaries-", delete=False) as out:
         try:
-            for line in lines:
-                out.write(line + "\n")
+            for block in blocks:
+                out.write(block)
         except BaseException:
             os.unlink(out.name)
             raise
@@ -84,12 +114,11 @@ def main(argv=None):
     if args.scheduler:
         with distributed.Client(args.scheduler) as client:
             workers = len(client.scheduler_info()["workers"])
-            lines = summarize_files(names, options, partitions=8 * max(1, workers))
+            summarize_files(client, names, options, args.output, partition_count(len(names), max(1, workers)))
     else:
         with distributed.LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True) as cluster:
-            with distributed.Client(cluster):
-                lines = summarize_files(names, options, partitions=8 * args.workers)
-    write_whole(args.output, lines)
+            with distributed.Client(cluster) as client:
+                summarize_files(client, names, options, args.output, partition_count(len(names), args.workers))
 
 
 if __name__ == "__main__":

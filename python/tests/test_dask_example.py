@@ -37,3 +37,24 @@ def test_dask_example_equals_kernova_summarize_each(tmp_path):
         expected = (tmp_path / (file.stem + ".sum")).read_text(encoding="utf-8")
         assert record["extract"] == expected, file.name
     assert all(record["extract"] for record in records)
+
+
+def test_dask_example_leaves_the_output_alone_when_a_file_fails(tmp_path):
+    """A file that cannot be summarized fails the run: the output keeps its
+    old bytes, whatever partitions had ended, and no partial file is left."""
+    corpus = tmp_path / "corpus"
+    corpus.mkdir()
+    for i in range(40):
+        (corpus / f"text{i:02}.txt").write_text(f"Text number {i} is fine. It has two sentences.\n")
+    (corpus / "text39.txt").write_bytes(b"Not UTF-8: \xff.\n")  # the last partition fails
+    output = tmp_path / "summaries.jsonl"
+    output.write_bytes(b"old\n")
+    done = subprocess.run(
+        [sys.executable, SOURCE_DIR / "examples" / "dask_summarize.py", corpus, output, "--workers", "2",
+         "--encoding", "utf8"],
+        capture_output=True, timeout=240,
+    )
+    assert done.returncode != 0
+    assert b"not valid UTF-8" in done.stderr
+    assert output.read_bytes() == b"old\n"
+    assert sorted(path.name for path in tmp_path.iterdir()) == ["corpus", "summaries.jsonl"]
