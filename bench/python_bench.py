@@ -4,13 +4,18 @@ alone and `kernova summarize --each`:
 
   1. the library alone (bench/summarize_texts_bench.cc), per text;
   2. kernova.summarize called from Python, one text a call, one thread:
-     the difference with 1 is the cost of a call from Python;
+     the difference with 1 is the cost of a call from Python. The two are
+     timed in turns, ROUNDS times; each round gives a difference, and the
+     median of these is the figure (the spread is printed beside it);
   3. kernova.summarize_many on 1 and 2 threads;
   4. kernova summarize --each --jobs 1 and 2 over the same texts as files;
-  5. examples/dask_summarize.py's work on a LocalCluster of 1 and of 2
-     worker processes (the cluster's start not counted).
+  5. examples/dask_summarize.py's work (read the files, summarize them,
+     write the JSON Lines file) on a LocalCluster of 1 and of 2 worker
+     processes. Both clusters are started and warmed before any timing,
+     and are timed in turns, ROUNDS times each; the clusters' start is
+     counted in neither.
 
-Each time is the best of three. The texts are made at run time: sentences
+Unless said otherwise a time is the best of three. The texts are made at run time: sentences
 of 6 to 24 words drawn from the words of samples/*.txt, with a seeded
 generator, until a text holds 2 KB.
 
@@ -19,6 +24,8 @@ Usage: PYTHONPATH=build/python bench/python_bench.py [--bin build/bin] [--texts 
 """
 
 import argparse
+import contextlib
+import importlib
 import importlib.util
 import os
 import pathlib
@@ -27,6 +34,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from statistics import median
 
 import distributed
 
@@ -34,6 +42,7 @@ import kernova
 
 SOURCE_DIR = pathlib.Path(__file__).resolve().parents[1]
 WORDS = 60
+ROUNDS = 5
 
 
 def make_texts(count):
@@ -80,12 +89,31 @@ def load_example():
     return module
 
 
-def dask_seconds(example, names, workers):
+def dask_rounds(example, names, output_folder):
+    """Seconds of each of ROUNDS runs of the example's work on 1 and on 2
+    workers, by number of workers, and the number of partitions. Both runs
+    cut the files into the same partitions (as many as the example makes
+    for two workers), so they do the same work."""
     options = {"words": WORDS}
-    with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True) as cluster:
-        with distributed.Client(cluster):
-            example.summarize_files(names[:50], options, partitions=2)  # the workers import kernova
-            return best_of_three(lambda: example.summarize_files(names, options, partitions=8 * workers))
+    partitions = example.partition_count(len(names), 2)
+    seconds = {1: [], 2: []}
+    with contextlib.ExitStack() as stack:
+        clients = {}
+        for workers in seconds:
+            cluster = stack.enter_context(distributed.LocalCluster(
+                n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=":0"))
+            clients[workers] = stack.enter_context(distributed.Client(cluster, set_as_default=False))
+            # Every worker imports kernova and runs a partition before the timing.
+            clients[workers].run(importlib.import_module, "kernova")
+            example.summarize_files(clients[workers], names[: 4 * workers], options, output_folder / "warm.jsonl",
+                                    partitions=2 * workers)
+        for _ in range(ROUNDS):
+            for workers, client in clients.items():
+                output = output_folder / f"dask{workers}.jsonl"
+                start = time.perf_counter()
+                example.summarize_files(client, names, options, output, partitions)
+                seconds[workers].append(time.perf_counter() - start)
+    return seconds, partitions
 
 
 def main():
@@ -110,21 +138,36 @@ def main():
         def per_text(seconds, cpu):
             return f"{seconds / len(few) * 1e6:8.1f} us per text ({cpu / len(few) * 1e6:.1f} us of CPU)"
 
-        library, library_cpu = map(float, subprocess.run(
-            [bin_dir / "summarize_texts_bench", work / "texts", str(WORDS)],
-            check=True, capture_output=True, text=True).stdout.split()[:2])
-        print(f"  library alone, one thread:          {library:8.1f} us per text ({library_cpu:.1f} us of CPU)")
+        def library_alone():
+            """Microseconds per text of wall and of CPU time, the library alone."""
+            return map(float, subprocess.run(
+                [bin_dir / "summarize_texts_bench", work / "texts", str(WORDS)],
+                check=True, capture_output=True, text=True).stdout.split()[:2])
 
         def calls(items):
             # Each summary is dropped at once, as the library's loop does.
             for text in items:
                 kernova.summarize(text, words=WORDS)
 
-        one = best_of_three(lambda: calls(few))
-        one_cpu = best_of_three.cpu
-        print(f"  kernova.summarize, one thread:      {per_text(one, one_cpu)}")
-        print(f"  a call's cost beyond the library:   {one / len(few) * 1e6 - library:8.1f} us wall,"
-              f" {one_cpu / len(few) * 1e6 - library_cpu:.1f} us of CPU (goal: at most 20)")
+        # The library and the calls from Python in turns, so that a busy
+        # moment of the machine falls on both of a round's figures rather
+        # than on one of them.
+        library, library_cpu, one, one_cpu = [], [], [], []
+        for _ in range(ROUNDS):
+            wall, cpu = library_alone()
+            library.append(wall)
+            library_cpu.append(cpu)
+            one.append(best_of_three(lambda: calls(few)) / len(few) * 1e6)
+            one_cpu.append(best_of_three.cpu / len(few) * 1e6)
+        cost = sorted(p - c for p, c in zip(one, library))
+        cost_cpu = sorted(p - c for p, c in zip(one_cpu, library_cpu))
+        print(f"  library alone, one thread:          {median(library):8.1f} us per text"
+              f" ({median(library_cpu):.1f} us of CPU), median of {ROUNDS} rounds")
+        print(f"  kernova.summarize, one thread:      {median(one):8.1f} us per text"
+              f" ({median(one_cpu):.1f} us of CPU), median of {ROUNDS} rounds")
+        print(f"  a call's cost beyond the library:   {median(cost):8.1f} us wall,"
+              f" {median(cost_cpu):.1f} us of CPU, median of {ROUNDS} rounds (goal: at most 20);"
+              f" rounds from {cost[0]:.1f} to {cost[-1]:.1f} us wall")
         as_str = [t.decode("latin-1") for t in few]
         print(f"  the same on str texts:              {per_text(best_of_three(lambda: calls(as_str)), best_of_three.cpu)}")
         # An empty text leaves the library almost nothing to do: what is
@@ -152,10 +195,14 @@ def main():
         assert extracts == [str(s) for s in kernova.summarize_many(few, words=WORDS)], "extracts differ"
 
         example = load_example()
-        dask = {workers: dask_seconds(example, dask_files, workers) for workers in (1, 2)}
+        dask, partitions = dask_rounds(example, dask_files, work)
+        print(f"  Dask, {len(dask_files)} texts in {partitions} partitions, files read and JSON Lines written;"
+              f" clusters started and warmed before timing, {ROUNDS} rounds in turns:")
         for workers, seconds in dask.items():
-            print(f"  Dask, {len(dask_files)} texts, {workers} worker(s):     {seconds:8.2f} s")
-        print(f"  Dask on 2 workers: {dask[1] / dask[2]:.2f} x one worker (goal: at least 1.6)")
+            print(f"    {workers} worker(s): best {min(seconds):6.2f} s, median {median(seconds):6.2f} s")
+        print(f"  Dask on 2 workers: {median(dask[1]) / median(dask[2]):.2f} x one worker, medians"
+              f" (goal: at least 1.6); {min(dask[1]) / min(dask[2]):.2f} x, bests")
+        assert (work / "dask1.jsonl").read_bytes() == (work / "dask2.jsonl").read_bytes(), "Dask outputs differ"
         print(f"load average {os.getloadavg()[0]:.1f} at the end")
 
 
