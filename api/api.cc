@@ -154,7 +154,8 @@ ReadTexts read_texts(std::span<const std::string_view> texts, const ReadOptions&
 // many short sentences: each as its distance from the end of the one
 // before in its text and its length, two variable-length numbers of seven
 // bits a byte (". " takes two bytes), in blocks that are filled one after
-// another, so that the log never moves to grow.
+// another, so that the log never moves to grow. The blocks double from
+// 4 KiB up to 1 MiB: a summary of a few sentences keeps little.
 class SpanLog {
  public:
   void add(SourceSpan span) {
@@ -180,20 +181,27 @@ class SpanLog {
     std::size_t get() {
       std::uint64_t value = 0;
       for (int shift = 0;; shift += 7) {
-        const std::uint8_t byte = log_.blocks_[at_ >> kBlockBits][at_ & (kBlock - 1)];
-        ++at_;
+        if (at_ == block_size_) {
+          ++block_;
+          block_size_ = next_block_size(block_size_);
+          at_ = 0;
+        }
+        const std::uint8_t byte = log_.blocks_[block_][at_++];
         value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
         if (!(byte & 0x80)) return static_cast<std::size_t>(value);
       }
     }
     const SpanLog& log_;
-    std::size_t at_ = 0;
+    std::size_t block_ = 0;
+    std::size_t block_size_ = kFirstBlock;
+    std::size_t at_ = 0;  // in the block
     std::size_t end_ = 0;
   };
 
  private:
-  static constexpr int kBlockBits = 20;
-  static constexpr std::size_t kBlock = std::size_t{1} << kBlockBits;
+  static constexpr std::size_t kFirstBlock = std::size_t{4} << 10;
+  static std::size_t next_block_size(std::size_t size) { return std::min(2 * size, std::size_t{1} << 20); }
+
   void put(std::uint64_t value) {
     while (value >= 0x80) {
       put_byte(static_cast<std::uint8_t>(value | 0x80));
@@ -202,12 +210,16 @@ class SpanLog {
     put_byte(static_cast<std::uint8_t>(value));
   }
   void put_byte(std::uint8_t byte) {
-    if ((size_ & (kBlock - 1)) == 0) blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kBlock));
-    blocks_.back()[size_ & (kBlock - 1)] = byte;
-    ++size_;
+    if (used_ == block_size_) {
+      block_size_ = blocks_.empty() ? kFirstBlock : next_block_size(block_size_);
+      blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(block_size_));
+      used_ = 0;
+    }
+    blocks_.back()[used_++] = byte;
   }
   std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
-  std::size_t size_ = 0;
+  std::size_t block_size_ = 0;  // of the last block
+  std::size_t used_ = 0;        // of the last block
   std::size_t end_ = 0;
 };
 

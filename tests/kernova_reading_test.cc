@@ -394,8 +394,9 @@ TEST(ReadingTest, OffsetsSliceTheSources) {
       {"latin1 unwrapped", latin1, Wrap::kParagraphs},
       {"latin1 without CR", "One. Two!\n  Three? \nFour", Wrap::kLines},
       // The summary keeps sources as numbers of one to three bytes in
-      // blocks of 1 MiB: over half a million of them, some long.
-      {"more sources than the first block holds", many_sources(), Wrap::kLines},
+      // blocks of 4 KiB doubling up to 1 MiB: over half a million of them,
+      // some long, fill the blocks up to the first of 1 MiB and go on.
+      {"more sources than the first blocks hold", many_sources(), Wrap::kLines},
       {"utf-8", utf8, Wrap::kLines},
       {"utf-8 with a mark, unwrapped", kUtf8Mark + utf8, Wrap::kParagraphs},
       {"utf-16le", to_utf16(utf8, true), Wrap::kLines},
