@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/error.h"
@@ -22,6 +23,33 @@ Error file_error(const char* action, const std::string& name, int error_number) 
 
 // Names of new files differ between the threads of one process.
 std::atomic<unsigned long> temporary_count{0};
+
+// The process's id, asked for once. A child forked without exec keeps
+// its parent's: its names may then be taken, and the exclusive create
+// moves on to the next count.
+pid_t process_id() {
+  static const pid_t id = ::getpid();
+  return id;
+}
+
+// The umask an UmaskHint read; -1 when none is in force.
+std::atomic<int> hinted_umask{-1};
+
+// The process's umask from /proc/self/status; -1 when it cannot be read.
+int read_umask() {
+  FileDescriptor file(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return -1;
+  char buffer[4096];
+  const ssize_t got = read_some(file.get(), buffer, sizeof buffer - 1);
+  if (got <= 0) return -1;
+  buffer[got] = '\0';
+  const char* field = std::strstr(buffer, "\nUmask:");
+  if (field == nullptr) return -1;
+  char* end = nullptr;
+  const long mask = std::strtol(field + 7, &end, 8);
+  if (end == field + 7 || mask < 0 || mask > 0777) return -1;
+  return static_cast<int>(mask);
+}
 
 }  // namespace
 
@@ -121,12 +149,16 @@ OutputFile::OutputFile(std::string target, Naming naming) : target_(std::move(ta
 void OutputFile::create_beside(const std::string& destination, const struct stat* replaced, bool keep_owner) {
   const std::size_t slash = destination.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : destination.substr(0, slash + 1);
+  // With the umask known, the new file is made with the replaced file's
+  // bits, and needs no change of mode when the umask leaves them all.
+  const int mask = replaced != nullptr ? hinted_umask.load() : -1;
+  const mode_t mode = mask >= 0 ? replaced->st_mode & 0777 : 0666;
+  const std::string prefix = folder + ".kernova-" + std::to_string(process_id()) + "-";
   while (file_.get() < 0) {
-    temporary_ =
-        folder + ".kernova-" + std::to_string(::getpid()) + "-" + std::to_string(temporary_count++) + ".tmp";
+    temporary_ = prefix + std::to_string(temporary_count++) + ".tmp";
     // Listed before it exists, so that no moment leaves it unlisted.
     listing_.list(temporary_);
-    file_.reset(::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    file_.reset(::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (file_.get() < 0 && errno != EEXIST) {
       const int error_number = errno;
       listing_.release();
@@ -135,11 +167,16 @@ void OutputFile::create_beside(const std::string& destination, const struct stat
     }
   }
   if (replaced != nullptr) {
+    replaces_file_ = true;
     if (keep_owner && ::fchown(file_.get(), replaced->st_uid, replaced->st_gid) != 0 &&
         ::fchown(file_.get(), static_cast<uid_t>(-1), replaced->st_gid) != 0) {
       // Neither owner nor group is ours to give: the file stays the run's.
     }
-    if (::fchmod(file_.get(), replaced->st_mode & 07777) != 0) fail("create", errno);
+    // A change of owner clears the set-user and set-group bits, which the
+    // mode given to open() never holds: those always take an fchmod.
+    const mode_t wanted = replaced->st_mode & 07777;
+    const bool as_wanted = mask >= 0 && (mode & ~static_cast<mode_t>(mask)) == wanted;
+    if (!as_wanted && ::fchmod(file_.get(), wanted) != 0) fail("create", errno);
   }
 }
 
@@ -165,10 +202,38 @@ void OutputFile::write(std::string_view bytes) {
 
 void OutputFile::commit() {
   if (!file_.close()) fail("write", errno);
-  if (!temporary_.empty() && ::rename(temporary_.c_str(), destination_.c_str()) != 0) fail("create", errno);
+  if (!temporary_.empty() && !(replaces_file_ && exchange()) &&
+      ::rename(temporary_.c_str(), destination_.c_str()) != 0) {
+    fail("create", errno);
+  }
   listing_.release();
   done_ = true;
 }
+
+// Why not rename() over the file: a rename that replaces a file makes some
+// file systems (ext4) start writing the new file's data out and free the
+// old file's blocks while the folder stays locked, so that runs writing
+// into one folder wait for each other's disk. Swapping the two names and
+// then removing the old file at the new file's former name does neither
+// under the folder's lock; the name shows the old file or the new one at
+// every moment, as with rename(). The temporary name stays listed until
+// the old file is gone, so that a signal removes it there.
+bool OutputFile::exchange() {
+#ifdef RENAME_EXCHANGE
+  if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, destination_.c_str(), RENAME_EXCHANGE) != 0) {
+    return false;  // no such swap here (or nothing to swap with): rename() does it
+  }
+  if (::unlink(temporary_.c_str()) == 0) return true;
+  // What took the place of the file was not one (a folder): swapped back,
+  // rename() then fails as it would have.
+  ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, destination_.c_str(), RENAME_EXCHANGE);
+#endif
+  return false;
+}
+
+UmaskHint::UmaskHint() { hinted_umask.store(read_umask()); }
+
+UmaskHint::~UmaskHint() { hinted_umask.store(-1); }
 
 void write_file(const std::string& name, std::string_view bytes, Naming naming) {
   OutputFile file(name, naming);

@@ -69,13 +69,29 @@ class OutputFile {
   [[noreturn]] void fail(const char* action, int error_number);
   void discard();
   void create_beside(const std::string& destination, const struct stat* replaced, bool keep_owner);
+  bool exchange();
 
   std::string target_;       // the name as given, for messages
   std::string destination_;  // what the new file is renamed to
   std::string temporary_;    // empty when writing into the target directly
+  bool replaces_file_ = false;  // a regular file held the destination's name
   RemovalListing listing_;
   FileDescriptor file_;
   bool done_ = false;
+};
+
+// While one lives, the OutputFiles of the process take the umask it read
+// when made as the process's umask (from /proc/self/status; without it,
+// nothing is assumed): a file that replaces another is then made with the
+// other's permission bits at once, and changes its mode afterwards only
+// when the umask took some of them away. The process must not change its
+// umask meanwhile. Not nested.
+class UmaskHint {
+ public:
+  UmaskHint();
+  ~UmaskHint();
+  UmaskHint(const UmaskHint&) = delete;
+  UmaskHint& operator=(const UmaskHint&) = delete;
 };
 
 // Makes the file `name` hold `bytes`, through an OutputFile.

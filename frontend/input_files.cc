@@ -69,13 +69,18 @@ std::vector<std::string> parse_file_list(std::string_view bytes, bool null_separ
 std::vector<EachInput> each_inputs(const std::vector<std::string>& names, const WalkSkips& skips) {
   std::vector<EachInput> inputs;
   for (const std::string& name : names) {
-    std::error_code error;
-    if (!fs::is_directory(name, error)) {
-      inputs.push_back({name, fs::path(name).filename().string()});
+    // One look at the name tells a folder, and gives a file's identity
+    // for the checks that follow.
+    struct stat info;
+    const bool exists = ::stat(name.c_str(), &info) == 0;
+    if (!exists || !S_ISDIR(info.st_mode)) {
+      std::optional<FileIdentity> identity;
+      if (exists) identity = FileIdentity{info.st_dev, info.st_ino};
+      inputs.push_back({name, fs::path(name).filename().string(), identity});
       continue;
     }
     for (std::string& below : files_below(name, skips)) {
-      inputs.push_back({(fs::path(name) / below).string(), std::move(below)});
+      inputs.push_back({(fs::path(name) / below).string(), std::move(below), std::nullopt});
     }
   }
   return inputs;

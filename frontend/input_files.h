@@ -3,6 +3,8 @@
 #ifndef KERNOVA_FRONTEND_INPUT_FILES_H_
 #define KERNOVA_FRONTEND_INPUT_FILES_H_
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,12 +19,21 @@ namespace kernova::frontend {
 // needs no end; empty names are skipped.
 std::vector<std::string> parse_file_list(std::string_view bytes, bool null_separated);
 
+// What tells two names of one file apart from names of two files.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
 // One input of --each.
 struct EachInput {
   std::string name;  // the name it is read by
   // Where its summary goes below --output-dir: the path below the folder
   // named for a file found there, else the file's own name.
   std::string below;
+  // Its identity, when each_inputs already looked the name up (a name
+  // given as it is, not one found in a folder) and it exists.
+  std::optional<FileIdentity> identity;
 };
 
 // What a folder's walk leaves out.

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <new>
-#include <filesystem>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/files.h"
 #include "frontend/formats.h"
@@ -77,17 +79,64 @@ class Progress {
 };
 
 // What tells two of --each's files apart: the file's identity (device and
-// inode) when it exists, else its absolute, normalised path.
-std::string file_key(const std::string& name) {
-  struct stat info;
-  if (::stat(name.c_str(), &info) == 0) {
-    return "i" + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+// inode) when it exists; else the identity of its folder and its last name,
+// or its absolute, normalised path when the folder does not exist either.
+// A folder is looked up once, however many names it holds.
+class FileKeys {
+ public:
+  // The key of `name`; `known` is its identity if already looked up.
+  std::string key(const std::string& name, const std::optional<FileIdentity>& known) {
+    if (known) return identity_text('i', *known);
+    struct stat info;
+    if (::stat(name.c_str(), &info) == 0) return identity_text('i', {info.st_dev, info.st_ino});
+    const std::size_t slash = name.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : name.substr(0, slash == 0 ? 1 : slash);
+    const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (std::string key = in_folder(folder, last); !key.empty()) return key;
+    std::error_code error;
+    fs::path path = fs::weakly_canonical(fs::absolute(name, error), error);
+    if (error) path = fs::absolute(name, error).lexically_normal();
+    // The normalised path may lead through a folder that exists after all
+    // ("a/missing/../x" is "a/x"): then it gets the key "a/x" has.
+    if (std::string key = in_folder(path.parent_path().string(), path.filename().string()); !key.empty()) {
+      return key;
+    }
+    std::string key(1, 'p');
+    key += path.string();
+    return key;
   }
-  std::error_code error;
-  fs::path path = fs::weakly_canonical(fs::absolute(name, error), error);
-  if (error) path = fs::absolute(name, error).lexically_normal();
-  return "p" + path.string();
-}
+
+ private:
+  // `kind`, then the identity's numbers.
+  static std::string identity_text(char kind, const FileIdentity& identity) {
+    std::string text(1, kind);
+    text += std::to_string(identity.device);
+    text += ':';
+    text += std::to_string(identity.inode);
+    return text;
+  }
+
+  // The key of the name `last` in `folder`; empty when the folder does not
+  // exist or `last` is no plain name.
+  std::string in_folder(const std::string& folder, const std::string& last) {
+    if (last.empty() || last == "." || last == ".." || folder.empty()) return {};
+    auto [at, added] = folders_.try_emplace(folder);
+    if (added) {
+      struct stat info;
+      if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        at->second = FileIdentity{info.st_dev, info.st_ino};
+      }
+    }
+    if (!at->second) return {};
+    std::string key = identity_text('d', *at->second);
+    key += '/';
+    key += last;
+    return key;
+  }
+
+  std::unordered_map<std::string, std::optional<FileIdentity>> folders_;
+};
 
 // The extension of the file --each writes a summary of each format to.
 struct EachExtension {
@@ -122,30 +171,34 @@ std::vector<std::string> input_names(const SummarizeOptions& options, std::FILE*
 
 // Before anything is written: no output of --each is an input or another
 // output. Throws CommandLineFailure naming both files.
-void check_each_outputs(const std::vector<std::string>& files, const std::vector<std::string>& outputs) {
-  std::unordered_map<std::string, std::size_t> inputs;
-  for (std::size_t i = 0; i < files.size(); ++i) inputs.emplace(file_key(files[i]), i);
+void check_each_outputs(const std::vector<EachInput>& inputs, const std::vector<std::string>& outputs) {
+  FileKeys keys;
+  std::unordered_map<std::string, std::size_t> read;
+  for (std::size_t i = 0; i < inputs.size(); ++i) read.emplace(keys.key(inputs[i].name, inputs[i].identity), i);
   std::unordered_map<std::string, std::size_t> written;
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    const std::string key = file_key(outputs[i]);
-    const std::string start = "kernova: " + files[i] + ": its summary " + outputs[i];
-    if (const auto input = inputs.find(key); input != inputs.end()) {
-      const std::string other = input->second == i ? std::string("it") : files[input->second];
+    const std::string key = keys.key(outputs[i], std::nullopt);
+    const std::string start = "kernova: " + inputs[i].name + ": its summary " + outputs[i];
+    if (const auto input = read.find(key); input != read.end()) {
+      const std::string other = input->second == i ? std::string("it") : inputs[input->second].name;
       throw CommandLineFailure(start + " would overwrite " + other + "\n");
     }
     if (const auto [first, added] = written.emplace(key, i); !added) {
-      throw CommandLineFailure(start + " is also the summary of " + files[first->second] + "\n");
+      throw CommandLineFailure(start + " is also the summary of " + inputs[first->second].name + "\n");
     }
   }
 }
 
 // Makes the folders that the outputs go to, with their parents, before any
-// is written. Throws Failure ("kernova: can not create FOLDER: REASON\n").
+// is written; each folder is looked at once. Throws Failure ("kernova: can
+// not create FOLDER: REASON\n").
 void make_folders(const std::vector<std::string>& outputs) {
+  std::unordered_set<std::string> done;
   for (const std::string& output : outputs) {
     const fs::path folder = fs::path(output).parent_path();
+    if (folder.empty() || !done.insert(folder.string()).second) continue;
     std::error_code error;
-    if (folder.empty() || fs::is_directory(folder, error)) continue;
+    if (fs::is_directory(folder, error)) continue;
     fs::create_directories(folder, error);
     if (error) throw Failure("kernova: can not create " + folder.string() + ": " + error.message() + "\n");
   }
@@ -181,17 +234,20 @@ std::vector<EachInput> each_files(const SummarizeOptions& options, const std::ve
 
 std::vector<std::string> run_each(const SummarizeOptions& options, const std::vector<std::string>& names,
                                   unsigned jobs, std::FILE* progress) {
-  std::vector<std::string> files;
+  const std::vector<EachInput> inputs = each_files(options, names);
   std::vector<std::string> outputs;
-  for (const EachInput& input : each_files(options, names)) {
-    files.push_back(input.name);
-    outputs.push_back(each_output_name(input, options.format, options.output_dir));
-  }
+  outputs.reserve(inputs.size());
+  for (const EachInput& input : inputs) outputs.push_back(each_output_name(input, options.format, options.output_dir));
+  check_each_outputs(inputs, outputs);
+  if (!options.output_dir.empty()) make_folders(outputs);
+  std::vector<std::string> files;
+  files.reserve(inputs.size());
+  for (const EachInput& input : inputs) files.push_back(input.name);
   std::vector<std::string> errors(files.size());
   std::vector<std::string> notes(files.size());
-  check_each_outputs(files, outputs);
-  if (!options.output_dir.empty()) make_folders(outputs);
 
+  // The umask is read once for the run, not once for each file replaced.
+  const base::UmaskHint umask_hint;
   Progress bar(progress, files.size());
   std::atomic<std::size_t> next{0};
   auto work = [&]() {

@@ -445,6 +445,8 @@ TEST(HostileInputTest, WhatHoldsAnOutputName) {
   const std::string cats_sentences = "Cats chase mice.\nDogs chase cats.\nBirds sing.\nThe cat sleeps.\n";
   const fs::perms owner_only = fs::perms::owner_read | fs::perms::owner_write;
   const fs::perms shared = owner_only | fs::perms::group_read;
+  const fs::perms group_writes = shared | fs::perms::group_write | fs::perms::others_read;
+  const std::string mice_summary = run(program("kernova"), {"summarize"}, ".", fixture("mice.txt")).out;
   const std::string usage = "Run 'kernova summarize --help' for usage.\n";
   const Row rows[] = {
       // Outputs the user names.
@@ -509,6 +511,31 @@ TEST(HostileInputTest, WhatHoldsAnOutputName) {
        .program = "kernova",
        .inputs = {{"mine.txt", "mine"}, {"a.sum", std::nullopt, "mine.txt"}},
        .args = {"summarize", "--each", "a.txt"},
+       .outputs = {{"a.sum", cats_summary}}},
+      {.name = "--each: one summary by a path through a folder and '..'",
+       .program = "kernova",
+       .inputs = {{"notes.txt", kCats}, {"notes.md", "Mice hide.\n"}, {"sub/", std::nullopt}},
+       .args = {"summarize", "--each", "notes.txt", "sub/../notes.md"},
+       .status = 2,
+       .err = "kernova: sub/../notes.md: its summary sub/../notes.sum is also the summary of notes.txt\n",
+       .absent = {"notes.sum"}},
+      {.name = "--each: one summary by a path through a missing folder and '..'",
+       .program = "kernova",
+       .inputs = {{"notes.txt", kCats}},
+       .args = {"summarize", "--each", "notes.txt", "missing/../notes.md"},
+       .status = 2,
+       .err = "kernova: missing/../notes.md: its summary missing/../notes.sum is also the summary of notes.txt\n",
+       .absent = {"notes.sum"}},
+      {.name = "--each: summaries replaced keep their modes, bits the umask takes away included",
+       .program = "/bin/sh",
+       .inputs = {{"a.sum", "old", "", false, group_writes}, {"b.sum", "old", "", false, owner_only}},
+       .args = {"-c", "umask 022; exec \"$0\" summarize --each a.txt b.txt", kernova},
+       .outputs = {{"a.sum", cats_summary, "", false, group_writes},
+                   {"b.sum", mice_summary, "", false, owner_only}}},
+      {.name = "--each: a summary that is another name of a file replaces the name, not the file",
+       .program = "/bin/sh",
+       .inputs = {{"mine.txt", "mine"}},
+       .args = {"-c", "ln mine.txt a.sum && exec \"$0\" summarize --each a.txt", kernova},
        .outputs = {{"a.sum", cats_summary}}},
       // Sentence files, extracts and the marker.
       {.name = "splitter: a link at NAME.seg is replaced, its target untouched",
