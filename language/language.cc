@@ -1,8 +1,8 @@
 #include "language/language.h"
 
 #include <algorithm>
+#include <cstring>
 
-#include "language/word_hash.h"
 #include "language/word_lists.h"
 
 namespace kernova::language {
@@ -20,38 +20,102 @@ void lowercase(std::string_view word, std::string& out) {
 
 WordList::WordList(std::span<const std::string_view> entries) {
   std::size_t slots = 16;
-  while (slots < entries.size() * 4) slots *= 2;
+  shift_ = 60;
+  while (slots < entries.size() * 2) {
+    slots *= 2;
+    --shift_;
+  }
   slots_.resize(slots);
-  static constexpr char kEmpty[] = "";
   for (std::string_view entry : entries) {
-    if (find(entry)) continue;
-    std::size_t i = hash_word(entry) & (slots_.size() - 1);
-    while (slots_[i].data() != nullptr) i = (i + 1) & (slots_.size() - 1);
-    // An empty entry still needs a non-null view to be told from a free slot.
-    slots_[i] = entry.empty() ? std::string_view(kEmpty, 0) : entry;
+    if (contains(entry)) continue;
     ++size_;
     longest_ = std::max(longest_, entry.size());
+    if (entry.size() > kInline) {
+      long_entries_.push_back(entry);
+      continue;
+    }
+    const Key key = key_of(entry);
+    std::size_t i = first_slot(key);
+    while (slots_[i] != Key{}) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = key;
   }
 }
 
-bool WordList::find(std::string_view word) const {
+WordList::Key WordList::key_of(std::string_view word) {
+  // Loads of fixed sizes, which compile to plain moves: two that overlap
+  // cover any size between them, and the overlapping bytes are equal.
+  const char* p = word.data();
+  const std::size_t size = word.size();
+  const auto load64 = [](const char* at) {
+    std::uint64_t v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+  };
+  const auto load32 = [](const char* at) {
+    std::uint32_t v;
+    std::memcpy(&v, at, sizeof v);
+    return std::uint64_t{v};
+  };
+  const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i); };
+  Key key;
+  if (size >= 8) {
+    key.low = load64(p);
+    if (size > 8) key.high = load64(p + size - 8) >> (8 * (16 - size));
+  } else if (size >= 4) {
+    key.low = load32(p) | (load32(p + size - 4) << (8 * (size - 4)));
+  } else if (size > 0) {
+    key.low = byte(0) | byte(size / 2) | byte(size - 1);
+  }
+  key.high |= std::uint64_t{size + 1} << (8 * (kInline - sizeof key.low));
+  return key;
+}
+
+WordList::Key WordList::folded(Key key) {
+  // Eight bytes at a time: a byte below 0x80 whose value is from 'A' to
+  // 'Z' gains 0x20. Adding to the low seven bits of each byte never
+  // carries into the next byte. The size byte (at most 16) is no capital.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = kOnes * 0x80;
+  const auto fold8 = [](std::uint64_t x) {
+    const std::uint64_t low_bits = x & ~kHigh;
+    const std::uint64_t from_a = low_bits + kOnes * (0x80 - 'A');
+    const std::uint64_t past_z = low_bits + kOnes * (0x80 - 'Z' - 1);
+    const std::uint64_t capitals = from_a & ~past_z & ~x & kHigh;
+    return x | (capitals >> 2);
+  };
+  return Key{fold8(key.low), fold8(key.high)};
+}
+
+std::size_t WordList::first_slot(const Key& key) const {
+  // The top bits of a product depend on every bit of the key.
+  const std::uint64_t h = (key.low * 0x9E3779B97F4A7C15ull) ^ (key.high * 0xD6E8FEB86659FD93ull);
+  return static_cast<std::size_t>((h ^ (h >> 31)) * 0x94D049BB133111EBull >> shift_);
+}
+
+bool WordList::find(const Key& key) const {
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = hash_word(word) & mask; slots_[i].data() != nullptr; i = (i + 1) & mask) {
-    if (slots_[i] == word) return true;
+  for (std::size_t i = first_slot(key); slots_[i] != Key{}; i = (i + 1) & mask) {
+    if (slots_[i] == key) return true;
   }
   return false;
 }
 
-bool WordList::contains(std::string_view word) const { return word.size() <= longest_ && find(word); }
+bool WordList::find_long(std::string_view word, bool fold) const {
+  return std::any_of(long_entries_.begin(), long_entries_.end(), [&](std::string_view entry) {
+    return entry.size() == word.size() &&
+           std::equal(entry.begin(), entry.end(), word.begin(),
+                      [fold](char a, char b) { return a == (fold ? language::fold(b) : b); });
+  });
+}
+
+bool WordList::contains(std::string_view word) const {
+  if (word.size() > longest_) return false;
+  return word.size() <= kInline ? find(key_of(word)) : find_long(word, false);
+}
 
 bool WordList::contains_folded(std::string_view word) const {
-  // No entry is longer than a few dozen bytes, so a longer word is
-  // answered without folding it.
-  constexpr std::size_t kFoldBuffer = 64;
-  if (word.size() > longest_ || word.size() > kFoldBuffer) return false;
-  char folded[kFoldBuffer];
-  std::transform(word.begin(), word.end(), folded, fold);
-  return find(std::string_view(folded, word.size()));
+  if (word.size() > longest_) return false;
+  return word.size() <= kInline ? find(folded(key_of(word))) : find_long(word, true);
 }
 
 const Language& english() {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -64,7 +65,9 @@ std::string lowercase(std::string_view word);
 void lowercase(std::string_view word, std::string& out);
 
 // A fixed set of words, looked up by exact byte comparison: an open hash
-// table of views into the entries, a quarter full at most.
+// table that holds each entry of up to 15 bytes in its slot (no pointer to
+// follow, one comparison of two numbers), half full at most; longer
+// entries, which no list of the system has, are compared one by one.
 class WordList {
  public:
   explicit WordList(std::span<const std::string_view> entries);
@@ -79,9 +82,23 @@ class WordList {
   std::size_t size() const { return size_; }
 
  private:
-  bool find(std::string_view word) const;
+  // Up to kInline bytes of a word, zero-padded, and its size plus one in
+  // the last byte: equal keys are equal words, and no key is all zeros.
+  struct Key {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    bool operator==(const Key&) const = default;
+  };
+  static constexpr std::size_t kInline = 15;
+  static Key key_of(std::string_view word);
+  static Key folded(Key key);
+  std::size_t first_slot(const Key& key) const;
+  bool find(const Key& key) const;
+  bool find_long(std::string_view word, bool fold) const;
 
-  std::vector<std::string_view> slots_;  // a null view marks a free slot
+  std::vector<Key> slots_;  // an all-zero key marks a free slot
+  int shift_ = 0;           // 64 - log2(slots): a hash's top bits pick the first slot
+  std::vector<std::string_view> long_entries_;
   std::size_t size_ = 0;
   std::size_t longest_ = 0;
 };

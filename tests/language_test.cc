@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kernova::language {
 namespace {
@@ -58,6 +61,41 @@ TEST(WordListTest, ListsHoldTheirWords) {
   EXPECT_EQ(english().abbreviations.size(), 725u);
   EXPECT_EQ(portuguese().stopwords.size(), 233u);
   EXPECT_EQ(portuguese().abbreviations.size(), 239u);
+}
+
+// Every lookup against a plain search of the entries, on words that differ
+// from an entry by one byte at any place: a capital, the bytes just outside
+// 'A'-'Z' and 'a'-'z', accented capitals (never folded), a NUL, and a
+// byte less or more. Entries of 0, 7, 8, 15 and 16 bytes (the longest kept
+// in a slot, and one that is not).
+TEST(WordListTest, AgreesWithAPlainSearch) {
+  using namespace std::string_view_literals;
+  const std::string_view entries[] = {""sv,        "a"sv,           "abcdefg"sv,          "abcdefgh"sv,
+                                      "z@[`{y"sv,  "\341gua"sv,     "abcdefghijklmno"sv,  "abcdefghijklmnop"sv,
+                                      "a\0b"sv,    "x-ray_2"sv};
+  const WordList list(entries);
+  EXPECT_EQ(list.size(), std::size(entries));
+  std::vector<std::string> words;
+  for (std::string_view entry : entries) {
+    const std::string word(entry);
+    words.push_back(word);
+    words.push_back(word + "a");
+    if (!word.empty()) words.push_back(word.substr(0, word.size() - 1));
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      for (const char c : {'A', 'Z', '@', '[', '`', '{', '\301', '\341', '\0', static_cast<char>(fold(word[i]) - 32)}) {
+        std::string changed = word;
+        changed[i] = c;
+        words.push_back(changed);
+      }
+    }
+  }
+  for (const std::string& word : words) {
+    const std::string folded = lowercase(word);
+    const bool exact = std::find(std::begin(entries), std::end(entries), word) != std::end(entries);
+    const bool exact_folded = std::find(std::begin(entries), std::end(entries), folded) != std::end(entries);
+    EXPECT_EQ(list.contains(word), exact) << "\"" << word << "\"";
+    EXPECT_EQ(list.contains_folded(word), exact_folded) << "\"" << word << "\"";
+  }
 }
 
 TEST(AbbrevTest, EnglishAndPortugueseLists) {
