@@ -49,6 +49,42 @@ bool same_bytes(const char* a, const char* b, std::size_t size) {
   return true;
 }
 
+// The stems a thread has made, kept for the next texts the thread loads
+// (`kernova summarize --each` loads thousands of small texts, which share
+// most of their words): a stem is a function of the word and the stemmer
+// alone, so a text's stems are what stemming it alone gives. Bounded, so
+// that one large text does not keep a second copy of its vocabulary.
+class StemCache {
+ public:
+  // The stem of `word` (whose StringIndex hash is `hash`) by `stem`; it
+  // lasts until the next call, in `scratch` when it is made anew.
+  std::string_view stem_of(void (*stem)(std::string_view, std::string&), std::string_view word,
+                           std::uint64_t hash, std::string& scratch) {
+    if (stem != stem_) {
+      // Another stemmer: start again (a thread rarely switches).
+      *this = StemCache();
+      stem_ = stem;
+    }
+    const std::uint32_t id = words_.find(word, hash);
+    if (id != StringIndex::kMissing) return stems_[id];
+    stem(word, scratch);
+    if (words_.size() < kMostWords) {
+      words_.add(arena_.store(word), hash);
+      stems_.push_back(arena_.store(scratch));
+    }
+    return scratch;
+  }
+
+ private:
+  static constexpr std::size_t kMostWords = std::size_t{1} << 15;
+  void (*stem_)(std::string_view, std::string&) = nullptr;
+  Arena arena_;
+  StringIndex words_;
+  std::vector<std::string_view> stems_;
+};
+
+thread_local StemCache stem_cache;
+
 }  // namespace
 
 std::string_view Arena::store(std::string_view bytes) {
@@ -108,8 +144,10 @@ std::uint32_t StringIndex::find(std::string_view key, std::uint64_t hash) const 
 }
 
 std::uint32_t StringIndex::add(std::string_view key, std::uint64_t hash) {
-  // Three slots in four at most are used: the tags keep probing cheap.
-  if ((keys_.size() + 1) * 4 > slots_.size() * 3) grow(std::max<std::size_t>(64, slots_.size() * 2));
+  // Three slots in four at most are used: the tags keep probing cheap. The
+  // first table holds the words of a small text (a few hundred) without
+  // growing: a summary of many small texts makes one for each.
+  if ((keys_.size() + 1) * 4 > slots_.size() * 3) grow(std::max<std::size_t>(512, slots_.size() * 2));
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = hash & mask;
   while (slots_[i].id_plus_one != 0) i = (i + 1) & mask;
@@ -159,10 +197,10 @@ Vocabulary::Word Vocabulary::find_or_add(std::string_view word, std::uint64_t h)
   const std::uint32_t id = words_.find(word, h);
   if (id != StringIndex::kMissing) return word_info_[id];
 
-  edition_.stem(word, scratch_);
-  const std::uint64_t stem_hash = StringIndex::hash(scratch_);
-  std::uint32_t stem = stems_.find(scratch_, stem_hash);
-  if (stem == StringIndex::kMissing) stem = stems_.add(arena_.store(scratch_), stem_hash);
+  const std::string_view stem_bytes = stem_cache.stem_of(edition_.stem, word, h, scratch_);
+  const std::uint64_t stem_hash = StringIndex::hash(stem_bytes);
+  std::uint32_t stem = stems_.find(stem_bytes, stem_hash);
+  if (stem == StringIndex::kMissing) stem = stems_.add(arena_.store(stem_bytes), stem_hash);
   const Word info{stem, language::stopword_folded(edition_.language, word)};
   words_.add(arena_.store(word), h);
   word_info_.push_back(info);

@@ -374,10 +374,12 @@ TEST_F(KernovaSummarizeTest, HelpAndVersion) {
 TEST_F(KernovaSummarizeTest, Each) {
   fs::create_directory(dir_ / "sub");
   std::vector<std::string> inputs;
-  const std::string texts[] = {sample("storm.txt"), sample("ferry.txt"), fixture("cats.txt")};
+  // English and Portuguese in turn: a thread goes from one language's
+  // texts to the other's and back.
+  const std::string texts[] = {sample("storm.txt"), sample("frio.txt"), sample("ferry.txt"), fixture("cats.txt")};
   for (int i = 0; i < 12; ++i) {
     const std::string name = (i % 4 == 3 ? "sub/text" : "text") + std::to_string(i) + ".v1.txt";
-    write_file(dir_ / name, texts[i % 3] + "Copy number " + std::to_string(i) + " ends here.\n");
+    write_file(dir_ / name, texts[i % 4] + "Copy number " + std::to_string(i) + " ends here.\n");
     inputs.push_back(name);
   }
   auto single = [&](const std::string& input, const std::vector<std::string>& options) {

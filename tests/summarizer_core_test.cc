@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "summarizer/edition.h"
@@ -91,6 +93,38 @@ TEST(SummarizerLoadTest, EveryWordIsCountedOnceItsStemIsKnown) {
   method::StemReader reader(corpus);
   EXPECT_EQ(reader.next(ids).size(), 2u);
   EXPECT_EQ(reader.next(ids).size(), 2u);
+}
+
+// A thread keeps the stems it made for the texts it loads next: a
+// vocabulary still stems each word as its own edition does, whichever
+// edition's vocabulary the thread had before, and on a new thread.
+TEST(SummarizerLoadTest, StemsAreTheEditionsOwnWhateverCameBefore) {
+  // Spelt alike in both languages; some are stemmed apart.
+  const std::string_view words[] = {"general", "generous", "animal",  "animais",   "hospital",
+                                    "natural", "nationals", "Popular", "POPULAR", "popularity"};
+  const Edition* editions[] = {&english_edition(), &portuguese_edition(), &english_edition()};
+  std::size_t apart = 0;
+  for (std::string_view word : words) {
+    std::string english;
+    std::string portuguese;
+    english_edition().stem(word, english);
+    portuguese_edition().stem(word, portuguese);
+    apart += english != portuguese;
+  }
+  ASSERT_GE(apart, 3u);
+  const auto check = [&] {
+    for (const Edition* edition : editions) {
+      method::Vocabulary vocabulary(*edition);
+      for (std::string_view word : words) {
+        std::string expected;
+        edition->stem(word, expected);
+        EXPECT_EQ(vocabulary.stem(vocabulary.word(word).stem), expected)
+            << word << " in " << edition->language.name;
+      }
+    }
+  };
+  check();
+  std::thread(check).join();
 }
 
 // Stem ids and each sentence's count of them are stored in as few bytes as
