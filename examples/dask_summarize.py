@@ -22,6 +22,7 @@ import os
 import pathlib
 import tempfile
 
+import dask
 import dask.bag
 import distributed
 
@@ -54,12 +55,22 @@ def partition_count(files, workers):
     return max(1, min(files, max(PARTITIONS_PER_WORKER * workers, -(-files // PARTITION_FILES))))
 
 
+def file_bag(names, partitions):
+    """A dask.bag of the file names `names`, in `partitions` partitions of
+    consecutive names. Each partition's names go into the graph as one
+    value: dask.bag.from_sequence spells out every name in the graph, which
+    costs the client's process some 15 us of CPU a name, on a core that
+    the workers may need."""
+    size = max(1, -(-len(names) // max(1, partitions)))
+    chunks = [names[start : start + size] for start in range(0, len(names), size)] or [[]]
+    return dask.bag.from_delayed([dask.delayed(chunk, traverse=False) for chunk in chunks])
+
+
 def summarize_files(client, names, options, output, partitions):
     """Summarizes the files `names` on `client`'s workers into `output`, in
     order. Each partition's block is written as soon as the ones before it
     are, so writing overlaps the work and the client holds little."""
-    bag = dask.bag.from_sequence(names, npartitions=max(1, min(len(names), partitions)))
-    blocks = client.compute(bag.map_partitions(partition_lines, options).to_delayed())
+    blocks = client.compute(file_bag(names, partitions).map_partitions(partition_lines, options).to_delayed())
 
     def in_order():
         for block in blocks:
