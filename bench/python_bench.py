@@ -11,8 +11,8 @@ alone and `kernova summarize --each`:
   4. kernova summarize --each --jobs 1 and 2 over the same texts as files;
   5. examples/dask_summarize.py's work (read the files, summarize them,
      write the JSON Lines file) on a LocalCluster of 1 and of 2 worker
-     processes. Both clusters are started and warmed before any timing,
-     and are timed in turns, ROUNDS times each; the clusters' start is
+     processes, in turns, ROUNDS times each; each run has a cluster of its
+     own, started and warmed before the timing, so a cluster's start is
      counted in neither.
 
 Unless said otherwise a time is the best of three. The texts are made at run time: sentences
@@ -24,7 +24,6 @@ Usage: PYTHONPATH=build/python bench/python_bench.py [--bin build/bin] [--texts 
 """
 
 import argparse
-import contextlib
 import importlib
 import importlib.util
 import os
@@ -37,6 +36,7 @@ import time
 from statistics import median
 
 import distributed
+import psutil
 
 import kernova
 
@@ -89,31 +89,48 @@ def load_example():
     return module
 
 
+def cpu_seconds():
+    """CPU seconds of this process and of each process under it (a local
+    cluster's workers), by process id."""
+    me = psutil.Process()
+    seconds = {}
+    for process in [me, *me.children(recursive=True)]:
+        try:
+            seconds[process.pid] = sum(process.cpu_times()[:2])
+        except psutil.NoSuchProcess:
+            pass
+    return seconds
+
+
 def dask_rounds(example, names, output_folder):
-    """Seconds of each of ROUNDS runs of the example's work on 1 and on 2
-    workers, by number of workers, and the number of partitions. Both runs
-    cut the files into the same partitions (as many as the example makes
-    for two workers), so they do the same work."""
+    """Runs of the example's work on 1 and on 2 workers, ROUNDS of each in
+    turns, by number of workers: for each run its wall seconds, its
+    workers' CPU seconds, one by one, and all the processes' CPU seconds;
+    and the number of partitions. Both cut the files into the same
+    partitions (as many as the example makes for two workers), so they do
+    the same work. Each run has a cluster of its own, started and warmed
+    before its timing and closed after it: an idle cluster beside the timed
+    one would take some of the cores from it."""
     options = {"words": WORDS}
     partitions = example.partition_count(len(names), 2)
-    seconds = {1: [], 2: []}
-    with contextlib.ExitStack() as stack:
-        clients = {}
-        for workers in seconds:
-            cluster = stack.enter_context(distributed.LocalCluster(
-                n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=":0"))
-            clients[workers] = stack.enter_context(distributed.Client(cluster, set_as_default=False))
-            # Every worker imports kernova and runs a partition before the timing.
-            clients[workers].run(importlib.import_module, "kernova")
-            example.summarize_files(clients[workers], names[: 4 * workers], options, output_folder / "warm.jsonl",
-                                    partitions=2 * workers)
-        for _ in range(ROUNDS):
-            for workers, client in clients.items():
-                output = output_folder / f"dask{workers}.jsonl"
-                start = time.perf_counter()
-                example.summarize_files(client, names, options, output, partitions)
-                seconds[workers].append(time.perf_counter() - start)
-    return seconds, partitions
+    runs = {1: [], 2: []}
+    for _ in range(ROUNDS):
+        for workers, done in runs.items():
+            with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+                                          dashboard_address=":0") as cluster:
+                with distributed.Client(cluster, set_as_default=False) as client:
+                    # Every worker imports kernova and runs a partition before the timing.
+                    client.run(importlib.import_module, "kernova")
+                    warm = names[: len(names) // partitions * workers]
+                    example.summarize_files(client, warm, options, output_folder / "warm.jsonl", workers)
+                    worker_ids = client.run(os.getpid).values()
+                    output = output_folder / f"dask{workers}.jsonl"
+                    cpu_start, start = cpu_seconds(), time.perf_counter()
+                    example.summarize_files(client, names, options, output, partitions)
+                    took, cpu = time.perf_counter() - start, cpu_seconds()
+                    used = {pid: cpu[pid] - cpu_start.get(pid, 0) for pid in cpu}
+                    done.append((took, [used.get(pid, 0) for pid in worker_ids], sum(used.values())))
+    return runs, partitions
 
 
 def main():
@@ -197,11 +214,21 @@ def main():
         example = load_example()
         dask, partitions = dask_rounds(example, dask_files, work)
         print(f"  Dask, {len(dask_files)} texts in {partitions} partitions, files read and JSON Lines written;"
-              f" clusters started and warmed before timing, {ROUNDS} rounds in turns:")
-        for workers, seconds in dask.items():
-            print(f"    {workers} worker(s): best {min(seconds):6.2f} s, median {median(seconds):6.2f} s")
-        print(f"  Dask on 2 workers: {median(dask[1]) / median(dask[2]):.2f} x one worker, medians"
-              f" (goal: at least 1.6); {min(dask[1]) / min(dask[2]):.2f} x, bests")
+              f" each run on a new cluster started and warmed before its timing, {ROUNDS} rounds in turns:")
+        wall = {workers: [run[0] for run in runs] for workers, runs in dask.items()}
+        for workers, runs in dask.items():
+            print(f"    {workers} worker(s): best {min(wall[workers]):6.2f} s, median {median(wall[workers]):6.2f} s;"
+                  f" CPU, median: {median(sum(run[1]) for run in runs):.2f} s in the workers,"
+                  f" {median(run[2] for run in runs):.2f} s in all")
+        # What the machine's other work leaves out: with two free cores, one
+        # worker takes about its own CPU time (the client has the other
+        # core), and two workers about half of all the CPU time, or the
+        # busier worker's if more.
+        alone = median(max(run[1]) for run in dask[1])
+        shared = median(max(run[2] / 2, max(run[1])) for run in dask[2])
+        print(f"  Dask on 2 workers: {median(wall[1]) / median(wall[2]):.2f} x one worker, medians"
+              f" (goal: at least 1.6); {min(wall[1]) / min(wall[2]):.2f} x, bests;"
+              f" with two free cores about {alone / shared:.2f} x (from CPU times)")
         assert (work / "dask1.jsonl").read_bytes() == (work / "dask2.jsonl").read_bytes(), "Dask outputs differ"
         print(f"load average {os.getloadavg()[0]:.1f} at the end")
 
