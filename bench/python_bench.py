@@ -184,7 +184,7 @@ def main():
               f" ({median(one_cpu):.1f} us of CPU), median of {ROUNDS} rounds")
         print(f"  a call's cost beyond the library:   {median(cost):8.1f} us wall,"
               f" {median(cost_cpu):.1f} us of CPU, median of {ROUNDS} rounds (goal: at most 20);"
-              f" rounds from {cost[0]:.1f} to {cost[-1]:.1f} us wall")
+              f" rounds from {cost[0]:.1f} to {cost[-1]:.1f} us wall, {cost_cpu[0]:.1f} to {cost_cpu[-1]:.1f} us of CPU")
         as_str = [t.decode("latin-1") for t in few]
         print(f"  the same on str texts:              {per_text(best_of_three(lambda: calls(as_str)), best_of_three.cpu)}")
         # An empty text leaves the library almost nothing to do: what is
