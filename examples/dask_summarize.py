@@ -20,6 +20,7 @@ import argparse
 import json
 import os
 import pathlib
+import stat
 import tempfile
 
 import dask
@@ -80,6 +81,18 @@ def summarize_files(client, names, options, output, partitions):
     write_whole(output, in_order())
 
 
+def mode_for(path):
+    """The permission bits the output gets: those of the file it replaces,
+    or, for a new file, what the umask leaves of rw-rw-rw-, as for any file
+    the user makes (a temporary file starts as rw-------)."""
+    try:
+        return stat.S_IMODE(os.stat(path).st_mode)
+    except FileNotFoundError:
+        mask = os.umask(0)
+        os.umask(mask)
+        return 0o666 & ~mask
+
+
 def write_whole(path, blocks):
     """Writes the bytes `blocks` to a new file beside `path`, then puts it in its place."""
     folder = os.path.dirname(os.path.abspath(path))
@@ -87,6 +100,7 @@ def write_whole(path, blocks):
         try:
             for block in blocks:
                 out.write(block)
+            os.fchmod(out.fileno(), mode_for(path))
         except BaseException:
             os.unlink(out.name)
             raise

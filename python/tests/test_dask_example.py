@@ -1,9 +1,14 @@
 """examples/dask_summarize.py on a LocalCluster of two worker processes
 gives the extracts of `kernova summarize --each`."""
 
+import importlib.util
 import json
+import os
+import stat
 import subprocess
 import sys
+
+import pytest
 
 from conftest import SAMPLES, SOURCE_DIR, run_kernova
 
@@ -58,3 +63,33 @@ def test_dask_example_leaves_the_output_alone_when_a_file_fails(tmp_path):
     assert b"not valid UTF-8" in done.stderr
     assert output.read_bytes() == b"old\n"
     assert sorted(path.name for path in tmp_path.iterdir()) == ["corpus", "summaries.jsonl"]
+
+
+def load_example():
+    spec = importlib.util.spec_from_file_location("dask_summarize", SOURCE_DIR / "examples" / "dask_summarize.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+@pytest.mark.parametrize(
+    "before, umask, expected",
+    [(None, 0o022, 0o644), (None, 0o077, 0o600), (0o640, 0o022, 0o640), (0o604, 0o077, 0o604)],
+)
+def test_dask_example_output_gets_the_bits_a_user_expects(tmp_path, before, umask, expected):
+    """The output is written to a temporary file first (made rw-------); in
+    its place it has the bits of the file it replaced, or those the umask
+    gives a new file."""
+    output = tmp_path / "summaries.jsonl"
+    if before is not None:
+        output.write_bytes(b"old\n")
+        output.chmod(before)
+    example = load_example()
+    old_umask = os.umask(umask)
+    try:
+        example.write_whole(output, [b"one\n", b"two\n"])
+    finally:
+        os.umask(old_umask)
+    assert output.read_bytes() == b"one\ntwo\n"
+    assert stat.S_IMODE(output.stat().st_mode) == expected
+    assert sorted(path.name for path in tmp_path.iterdir()) == ["summaries.jsonl"]
