@@ -74,14 +74,21 @@ void LanguageCounter::add_text(std::string_view text) {
   while (i < text.size() && !full()) {
     while (i < text.size() && !language::is_letter(text[i])) ++i;
     const std::size_t start = i;
-    while (i < text.size() && language::is_letter(text[i])) ++i;
+    // Whether the word holds an a or o with tilde, noted as it is read
+    // (a search of the word afterwards cost more than the two lookups).
+    bool tilde = false;
+    while (i < text.size() && language::is_letter(text[i])) {
+      const char c = text[i];
+      tilde = tilde || c == '\xE3' || c == '\xF5' || c == '\xC3' || c == '\xD5';
+      ++i;
+    }
     if (i == start) break;
     const std::string_view word = text.substr(start, i - start);
     const bool in_english = language::stopword_folded(english, word);
     const bool in_portuguese = language::stopword_folded(portuguese, word);
     if (in_english != in_portuguese) {
       ++(in_english ? english_ : portuguese_);
-    } else if (word.find_first_of("\xE3\xF5\xC3\xD5") != std::string_view::npos) {
+    } else if (tilde) {
       // The lists share many short words; a/o with tilde are Portuguese
       // alone and tell short texts apart.
       ++portuguese_;
