@@ -283,27 +283,18 @@ void load_lines(std::string_view text, bool file_start, Vocabulary& vocabulary, 
   std::vector<std::string_view> words;
   std::vector<Vocabulary::Word> infos;
   std::vector<std::uint32_t> stems;
-  const char* data = text.data();
-  const std::size_t size = text.size();
   std::size_t pos = 0;
   bool first_line = file_start;
-  while (pos < size) {
+  std::string_view line;
+  while (pos < text.size()) {
     lines.clear();
     words.clear();
-    while (pos < size && words.size() < kBatchWords && lines.size() < kBatchWords) {
-      if (!first_line) {
-        // Blank lines and the blanks and tabs that open a line are not part
-        // of any sentence; the first line of a file keeps its blanks.
-        while (pos < size && (data[pos] == ' ' || data[pos] == '\t' || data[pos] == '\n')) ++pos;
-        if (pos == size) break;
-      }
+    // Blank lines and the blanks and tabs that open a line are not part of
+    // any sentence; the first line of a file keeps its blanks.
+    while (words.size() < kBatchWords && lines.size() < kBatchWords && next_line(text, pos, !first_line, line)) {
       first_line = false;
-      const void* feed = std::memchr(data + pos, '\n', size - pos);
-      const std::size_t end = feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - data) : size;
-      const std::string_view line(data + pos, end - pos);
       for_each_word(line, [&words](std::string_view word) { words.push_back(word); });
       lines.push_back(Line{line, words.size()});
-      pos = end + 1;
     }
     infos.resize(words.size());
     vocabulary.words(words, infos);

@@ -45,19 +45,8 @@ std::int64_t SentenceColumns::many_words(std::size_t i) const {
 
 bool SentenceTexts::next(std::string_view& text) {
   while (file_ < files_.size()) {
-    const std::string& file = files_[file_];
-    const char* const data = file.data();
-    const std::size_t size = file.size();
-    while (pos_ < size) {
-      if (!condensed_ && !file_start_) {
-        while (pos_ < size && (data[pos_] == ' ' || data[pos_] == '\t' || data[pos_] == '\n')) ++pos_;
-        if (pos_ == size) break;
-      }
+    while (next_line(files_[file_], pos_, !condensed_ && !file_start_, text)) {
       file_start_ = false;
-      const void* feed = std::memchr(data + pos_, '\n', size - pos_);
-      const std::size_t end = feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - data) : size;
-      text = std::string_view(data + pos_, end - pos_);
-      pos_ = end + 1;
       // A condensed file holds a line for every sentence, empty or not.
       if (condensed_ || !text.empty()) return true;
     }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <span>
@@ -102,6 +103,24 @@ class SentenceColumns {
   // The sentences of kManyWords words or more, by index.
   std::vector<std::pair<std::size_t, std::int64_t>> many_;
 };
+
+// Reads the line of a sentence file that starts at `pos` (after the line
+// feeds, blanks and tabs there, with `skip_blanks`) into `line`, and moves
+// `pos` past its line feed; false, with `pos` at the end, when no line is
+// left. A sentence file's first line keeps its blanks; the others do not.
+inline bool next_line(std::string_view file, std::size_t& pos, bool skip_blanks, std::string_view& line) {
+  const char* const data = file.data();
+  const std::size_t size = file.size();
+  if (skip_blanks) {
+    while (pos < size && (data[pos] == ' ' || data[pos] == '\t' || data[pos] == '\n')) ++pos;
+  }
+  if (pos >= size) return false;
+  const void* feed = std::memchr(data + pos, '\n', size - pos);
+  const std::size_t end = feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - data) : size;
+  line = std::string_view(data + pos, end - pos);
+  pos = end + 1;
+  return true;
+}
 
 // The sentences' texts, read in order from the sentence files that hold
 // them: each non-empty line as `load` takes it (blanks and tabs opening a
