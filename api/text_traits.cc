@@ -1,6 +1,7 @@
 #include "api/text_traits.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "language/language.h"
@@ -20,6 +21,19 @@ bool is_small_letter(char c) {
   const auto b = static_cast<unsigned char>(c);
   return (b >= 'a' && b <= 'z') || (b >= 0xDF && b != 0xF7);
 }
+
+// What the language counter needs to know of a byte, in one load: whether
+// it belongs to a word, and whether it is an a or o with tilde.
+constexpr std::uint8_t kWordByte = 1;
+constexpr std::uint8_t kTilde = 2;
+constexpr std::array<std::uint8_t, 256> kCounterClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    if (language::letter(static_cast<unsigned char>(c))) classes[static_cast<std::size_t>(c)] = kWordByte;
+  }
+  for (const unsigned char c : {0xE3, 0xF5, 0xC3, 0xD5}) classes[c] |= kTilde;
+  return classes;
+}();
 
 // The words that tell the languages apart, before the counter stops.
 constexpr std::uint64_t kEnoughWords = 5000;
@@ -68,26 +82,27 @@ Wrap resolve_wrap(const ReadOptions& options, std::string_view decoded_text) {
 }
 
 void LanguageCounter::add_text(std::string_view text) {
-  const language::Language& english = language::english();
-  const language::Language& portuguese = language::portuguese();
+  const language::WordList& stopwords = language::stopwords_of_both();
+  const auto classes = [](char c) { return kCounterClasses[static_cast<unsigned char>(c)]; };
   std::size_t i = 0;
   while (i < text.size() && !full()) {
-    while (i < text.size() && !language::is_letter(text[i])) ++i;
+    while (i < text.size() && !(classes(text[i]) & kWordByte)) ++i;
     const std::size_t start = i;
     // Whether the word holds an a or o with tilde, noted as it is read
-    // (a search of the word afterwards cost more than the two lookups).
-    bool tilde = false;
-    while (i < text.size() && language::is_letter(text[i])) {
-      const char c = text[i];
-      tilde = tilde || c == '\xE3' || c == '\xF5' || c == '\xC3' || c == '\xD5';
-      ++i;
+    // (a search of the word afterwards cost more than the lookup).
+    std::uint8_t seen = 0;
+    for (std::uint8_t byte_class; i < text.size() && ((byte_class = classes(text[i])) & kWordByte); ++i) {
+      seen |= byte_class;
     }
+    const bool tilde = (seen & kTilde) != 0;
     if (i == start) break;
     const std::string_view word = text.substr(start, i - start);
-    const bool in_english = language::stopword_folded(english, word);
-    const bool in_portuguese = language::stopword_folded(portuguese, word);
-    if (in_english != in_portuguese) {
-      ++(in_english ? english_ : portuguese_);
+    // One lookup tells both lists.
+    const unsigned lists = stopwords.lists_folded(word);
+    if (lists == language::kEnglishStopword) {
+      ++english_;
+    } else if (lists == language::kPortugueseStopword) {
+      ++portuguese_;
     } else if (tilde) {
       // The lists share many short words; a/o with tilde are Portuguese
       // alone and tell short texts apart.

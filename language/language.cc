@@ -18,27 +18,47 @@ void lowercase(std::string_view word, std::string& out) {
   std::transform(word.begin(), word.end(), out.begin(), fold);
 }
 
-WordList::WordList(std::span<const std::string_view> entries) {
+WordList::WordList(std::span<const std::string_view> entries) : WordList(std::span(&entries, 1)) {}
+
+WordList::WordList(std::span<const std::span<const std::string_view>> lists) {
+  std::size_t entries = 0;
+  for (const std::span<const std::string_view> list : lists) entries += list.size();
   std::size_t slots = 16;
   shift_ = 60;
-  while (slots < entries.size() * 2) {
+  while (slots < entries * 2) {
     slots *= 2;
     --shift_;
   }
   slots_.resize(slots);
-  for (std::string_view entry : entries) {
-    if (contains(entry)) continue;
-    ++size_;
-    longest_ = std::max(longest_, entry.size());
-    if (entry.size() > kInline) {
-      long_entries_.push_back(entry);
-      continue;
+  lists_.resize(slots);
+  for (std::size_t i = 0; i < lists.size() && i < 8; ++i) {
+    for (std::string_view entry : lists[i]) add(entry, static_cast<std::uint8_t>(1u << i));
+  }
+}
+
+void WordList::add(std::string_view entry, std::uint8_t lists) {
+  // An entry that is there already (from this list or another) only gains
+  // the list's mark.
+  if (entry.size() > kInline) {
+    if (const std::size_t at = find_long(entry, false); at != kNone) {
+      long_lists_[at] |= lists;
+      return;
     }
+    long_entries_.push_back(entry);
+    long_lists_.push_back(lists);
+  } else {
     const Key key = key_of(entry);
+    if (const std::size_t at = find(key); at != kNone) {
+      lists_[at] |= lists;
+      return;
+    }
     std::size_t i = first_slot(key);
     while (slots_[i] != Key{}) i = (i + 1) & (slots_.size() - 1);
     slots_[i] = key;
+    lists_[i] = lists;
   }
+  ++size_;
+  longest_ = std::max(longest_, entry.size());
 }
 
 WordList::Key WordList::key_of(std::string_view word) {
@@ -92,30 +112,41 @@ std::size_t WordList::first_slot(const Key& key) const {
   return static_cast<std::size_t>((h ^ (h >> 31)) * 0x94D049BB133111EBull >> shift_);
 }
 
-bool WordList::find(const Key& key) const {
+std::size_t WordList::find(const Key& key) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = first_slot(key); slots_[i] != Key{}; i = (i + 1) & mask) {
-    if (slots_[i] == key) return true;
+    if (slots_[i] == key) return i;
   }
-  return false;
+  return kNone;
 }
 
-bool WordList::find_long(std::string_view word, bool fold) const {
-  return std::any_of(long_entries_.begin(), long_entries_.end(), [&](std::string_view entry) {
+std::size_t WordList::find_long(std::string_view word, bool fold) const {
+  const auto at = std::find_if(long_entries_.begin(), long_entries_.end(), [&](std::string_view entry) {
     return entry.size() == word.size() &&
            std::equal(entry.begin(), entry.end(), word.begin(),
                       [fold](char a, char b) { return a == (fold ? language::fold(b) : b); });
   });
+  return at == long_entries_.end() ? kNone : static_cast<std::size_t>(at - long_entries_.begin());
 }
 
 bool WordList::contains(std::string_view word) const {
   if (word.size() > longest_) return false;
-  return word.size() <= kInline ? find(key_of(word)) : find_long(word, false);
+  return (word.size() <= kInline ? find(key_of(word)) : find_long(word, false)) != kNone;
 }
 
 bool WordList::contains_folded(std::string_view word) const {
   if (word.size() > longest_) return false;
-  return word.size() <= kInline ? find(folded(key_of(word))) : find_long(word, true);
+  return (word.size() <= kInline ? find(folded(key_of(word))) : find_long(word, true)) != kNone;
+}
+
+unsigned WordList::lists_folded(std::string_view word) const {
+  if (word.size() > longest_) return 0;
+  if (word.size() <= kInline) {
+    const std::size_t at = find(folded(key_of(word)));
+    return at == kNone ? 0 : lists_[at];
+  }
+  const std::size_t at = find_long(word, true);
+  return at == kNone ? 0 : long_lists_[at];
 }
 
 const Language& english() {
@@ -136,6 +167,15 @@ bool stopword(const Language& language, std::string_view word) { return language
 
 bool stopword_folded(const Language& language, std::string_view word) {
   return language.stopwords.contains_folded(word);
+}
+
+const WordList& stopwords_of_both() {
+  // Bit i marks lists[i]: the order gives kEnglishStopword and
+  // kPortugueseStopword.
+  static const std::span<const std::string_view> lists[] = {english_words::stopwords,
+                                                            portuguese_words::stopwords};
+  static const WordList both(lists);
+  return both;
 }
 
 bool abbrev(const Language& language, std::string_view word) { return language.abbreviations.contains(word); }

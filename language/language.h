@@ -72,11 +72,21 @@ class WordList {
  public:
   explicit WordList(std::span<const std::string_view> entries);
 
+  // The words of several lists (at most 8) in one table, each marked with
+  // the lists that hold it, so that one lookup tells them all (see
+  // `lists_folded`).
+  explicit WordList(std::span<const std::span<const std::string_view>> lists);
+
   // True when `word` equals an entry byte for byte (case-sensitive).
   bool contains(std::string_view word) const;
 
   // True when the case-folded `word` equals an entry.
   bool contains_folded(std::string_view word) const;
+
+  // The lists that hold the case-folded `word`: bit i set for lists[i] of
+  // the constructor; 0 when none does. A list made of one span answers 1
+  // for its entries.
+  unsigned lists_folded(std::string_view word) const;
 
   // The number of distinct entries.
   std::size_t size() const { return size_; }
@@ -90,15 +100,21 @@ class WordList {
     bool operator==(const Key&) const = default;
   };
   static constexpr std::size_t kInline = 15;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   static Key key_of(std::string_view word);
   static Key folded(Key key);
+  void add(std::string_view entry, std::uint8_t lists);
   std::size_t first_slot(const Key& key) const;
-  bool find(const Key& key) const;
-  bool find_long(std::string_view word, bool fold) const;
+  // The slot that holds `key`, or kNone.
+  std::size_t find(const Key& key) const;
+  // The index in long_entries_ of `word` (folded when `fold`), or kNone.
+  std::size_t find_long(std::string_view word, bool fold) const;
 
-  std::vector<Key> slots_;  // an all-zero key marks a free slot
-  int shift_ = 0;           // 64 - log2(slots): a hash's top bits pick the first slot
+  std::vector<Key> slots_;           // an all-zero key marks a free slot
+  std::vector<std::uint8_t> lists_;  // per slot: the lists that hold its entry
+  int shift_ = 0;                    // 64 - log2(slots): a hash's top bits pick the first slot
   std::vector<std::string_view> long_entries_;
+  std::vector<std::uint8_t> long_lists_;
   std::size_t size_ = 0;
   std::size_t longest_ = 0;
 };
@@ -118,6 +134,14 @@ const Language& portuguese();
 bool stopword(const Language& language, std::string_view word);
 // `word`, folded to lower case, is a stopword of `language`.
 bool stopword_folded(const Language& language, std::string_view word);
+
+// The stopwords of both editions in one table, for telling the languages
+// apart with one lookup a word: its `lists_folded(word)` is
+// kEnglishStopword, kPortugueseStopword, both or 0, and agrees with
+// `stopword_folded` of each edition.
+inline constexpr unsigned kEnglishStopword = 1;
+inline constexpr unsigned kPortugueseStopword = 2;
+const WordList& stopwords_of_both();
 
 // `word` is an abbreviation of `language`: an exact, case-sensitive match.
 bool abbrev(const Language& language, std::string_view word);

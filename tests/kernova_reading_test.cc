@@ -327,6 +327,12 @@ TEST(ReadingTest, AutomaticWrap) {
   EXPECT_EQ(split_joined("a b\nc d\n\ne f\n", {.wrap = Wrap::kParagraphs}), "a b c d|e f");
 }
 
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 // The language kAutomatic: from the stopwords of each list.
 TEST(ReadingTest, AutomaticLanguage) {
   struct Case {
@@ -341,6 +347,14 @@ TEST(ReadingTest, AutomaticLanguage) {
       {"portuguese in utf-8", "N\xC3\xA3o h\xC3\xA1 nada que ele n\xC3\xA3o saiba sobre os barcos.",
        Language::kPortuguese},
       {"portuguese in latin1", "As m\xE3os do pescador.", Language::kPortuguese},
+      // "as" is in both lists and tells nothing; the capital A with tilde
+      // (never folded) does.
+      {"capital with tilde in latin1", "AS M\xC3OS.", Language::kPortuguese},
+      {"capital with tilde in utf-8", "AS M\xC3\x83OS.", Language::kPortuguese},
+      // The counting stops at 5000 words: the Portuguese ones after it do
+      // not count.
+      {"english first, past the count", repeated("the ", 3000) + repeated("de ", 4000), Language::kEnglish},
+      {"portuguese first, past the count", repeated("de ", 3000) + repeated("the ", 4000), Language::kPortuguese},
       {"english with a few portuguese words",
        "The words de and para are not English, but the rest of this is.", Language::kEnglish},
       {"no words", "1234 5678 !!!", Language::kEnglish},

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "language/word_lists.h"
+
 namespace kernova::language {
 namespace {
 
@@ -96,6 +98,82 @@ TEST(WordListTest, AgreesWithAPlainSearch) {
     EXPECT_EQ(list.contains(word), exact) << "\"" << word << "\"";
     EXPECT_EQ(list.contains_folded(word), exact_folded) << "\"" << word << "\"";
   }
+}
+
+// A table of several lists marks each entry with the lists that hold it;
+// an entry in two lists, or twice in one, is one entry. The long entry (17
+// bytes) is not kept in a slot and must be marked all the same.
+TEST(WordListTest, SeveralListsMarkEachEntry) {
+  using namespace std::string_view_literals;
+  const std::string_view first[] = {"the"sv, "a"sv, "abcdefghijklmnopq"sv, "only-first"sv, "\343o"sv};
+  const std::string_view second[] = {"a"sv, "de"sv, "abcdefghijklmnopq"sv, "de"sv, "\303O"sv};
+  const std::string_view third[] = {"the"sv, "abcdefghijklmnopqr"sv};
+  const std::span<const std::string_view> lists[] = {first, second, third};
+  const WordList list(lists);
+  EXPECT_EQ(list.size(), 8u);
+  struct Case {
+    std::string_view word;
+    unsigned lists;
+  };
+  const Case cases[] = {
+      {"the", 0b101},  {"THE", 0b101},  {"a", 0b011},   {"A", 0b011},
+      {"de", 0b010},   {"De", 0b010},   {"only-first", 0b001},
+      {"abcdefghijklmnopq", 0b011},     {"ABCDEFGHIJKLMNOPQ", 0b011},
+      {"abcdefghijklmnopqr", 0b100},    {"abcdefghijklmnop", 0},
+      {"\343o", 0b001}, {"\343O", 0b001},  // the O folds, the accented letter does not
+      {"\303O", 0},     {"\303o", 0},      // an entry with a capital is never met folded
+      {"", 0},         {"thee", 0},     {"th", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("\"" + std::string(c.word) + "\"");
+    EXPECT_EQ(list.lists_folded(c.word), c.lists);
+    EXPECT_EQ(list.contains_folded(c.word), c.lists != 0);
+  }
+  // The exact lookup still finds an entry with a capital.
+  EXPECT_TRUE(list.contains("\303O"));
+  // A table of one list answers 1 for its entries.
+  const WordList one(first);
+  EXPECT_EQ(one.lists_folded("The"), 1u);
+  EXPECT_EQ(one.lists_folded("de"), 0u);
+}
+
+// The one table of both editions' stopwords against each edition's own
+// list, on every entry of both and on words near them: capitals, a byte
+// more or less, accented capitals, and words past the longest entry.
+TEST(StopwordsOfBothTest, AgreeWithEachEditionsList) {
+  std::vector<std::string> words;
+  for (const std::span<const std::string_view> entries : {english_words::stopwords, portuguese_words::stopwords}) {
+    for (const std::string_view entry : entries) {
+      std::string word(entry);
+      words.push_back(word);
+      std::string upper = word;
+      for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+      words.push_back(upper);
+      words.push_back(word + "s");
+      words.push_back(word + std::string(16, 'x'));
+      if (word.size() > 1) words.push_back(word.substr(1));
+      for (char& c : word) {
+        // Each accented small letter as its capital (never folded).
+        if (static_cast<unsigned char>(c) >= 0xE0) c = static_cast<char>(c - 0x20);
+      }
+      words.push_back(word);
+    }
+  }
+  for (const std::string_view extra : {"", "-", "_", "the-", "n\363s", "N\323S", "N\363S", "nos"}) {
+    words.emplace_back(extra);
+  }
+  const WordList& both = stopwords_of_both();
+  for (const std::string& word : words) {
+    SCOPED_TRACE("\"" + word + "\"");
+    const unsigned expected = (stopword_folded(english(), word) ? kEnglishStopword : 0) |
+                              (stopword_folded(portuguese(), word) ? kPortugueseStopword : 0);
+    EXPECT_EQ(both.lists_folded(word), expected);
+  }
+  // Words of each kind are there, so that the loop above tells something.
+  EXPECT_EQ(both.lists_folded("the"), kEnglishStopword);
+  EXPECT_EQ(both.lists_folded("N\363S"), kPortugueseStopword);
+  EXPECT_EQ(both.lists_folded("a"), kEnglishStopword | kPortugueseStopword);
+  EXPECT_EQ(both.lists_folded("casa"), 0u);
 }
 
 TEST(AbbrevTest, EnglishAndPortugueseLists) {
