@@ -89,19 +89,25 @@ void Sink::put(std::string_view bytes) {
     }
     return;
   }
-  const bool utf16 = to_ == Charset::kUtf16Le || to_ == Charset::kUtf16Be;
   while (!bytes.empty()) {
-    if (from_ == Charset::kLatin1) {
-      const unsigned char byte = static_cast<unsigned char>(bytes.front());
-      bytes.remove_prefix(1);
-      if (utf16) {
-        append_utf16(byte);
-      } else if (byte < 0x80) {
-        buffer_ += static_cast<char>(byte);
-      } else {
+    if (from_ == Charset::kLatin1 && to_ == Charset::kUtf8) {
+      // ISO 8859-1 to UTF-8: a run of ASCII bytes goes over whole, and
+      // most text is such runs.
+      const std::size_t room = kChunk > buffer_.size() ? kChunk - buffer_.size() : 0;
+      std::size_t ascii = 0;
+      while (ascii < bytes.size() && ascii < room && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+      buffer_.append(bytes.substr(0, ascii));
+      bytes.remove_prefix(ascii);
+      if (!bytes.empty() && static_cast<unsigned char>(bytes.front()) >= 0x80 && buffer_.size() < kChunk) {
+        const unsigned char byte = static_cast<unsigned char>(bytes.front());
+        bytes.remove_prefix(1);
         buffer_ += static_cast<char>(0xC0 | (byte >> 6));
         buffer_ += static_cast<char>(0x80 | (byte & 0x3F));
       }
+    } else if (from_ == Charset::kLatin1) {
+      const unsigned char byte = static_cast<unsigned char>(bytes.front());
+      bytes.remove_prefix(1);
+      append_utf16(byte);
     } else {
       const auto [code, length] = decode_utf8(bytes);
       bytes.remove_prefix(length);

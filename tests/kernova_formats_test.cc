@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/output_sink.h"
 #include "tests/test_util.h"
 
 namespace kernova::testing {
@@ -545,6 +546,36 @@ TEST_F(KernovaFormatsTest, BadCommandLines) {
   EXPECT_EQ(jsonl.status, 1);
   EXPECT_EQ(jsonl.err, "kernova: storm.txt would overwrite an input\n");
   EXPECT_EQ(read_file(dir_ / "storm.txt"), sample("storm.txt"));
+}
+
+// The sink's ISO 8859-1 to UTF-8 conversion against one byte at a time:
+// every byte value, ASCII runs of many lengths, and pieces of many sizes,
+// some of which cross the sink's 64 KiB chunks with a two-byte character
+// on the border.
+TEST(SinkTest, Latin1ToUtf8MatchesOneByteAtATime) {
+  std::string latin1;
+  for (int c = 0; c < 256; ++c) latin1 += static_cast<char>(c);
+  for (std::size_t run = 0; latin1.size() < 300000; run = (run * 7 + 3) % 5000) {
+    latin1.append(run, 'a' + static_cast<char>(run % 26));
+    latin1 += static_cast<char>(0x80 + run % 128);
+  }
+  std::string expected;
+  for (const char c : latin1) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      expected += c;
+    } else {
+      expected += static_cast<char>(0xC0 | (byte >> 6));
+      expected += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{65535},
+                                  std::size_t{65537}, latin1.size()}) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    frontend::StringSink sink(frontend::Charset::kLatin1, frontend::Charset::kUtf8);
+    for (std::size_t at = 0; at < latin1.size(); at += piece) sink.put(std::string_view(latin1).substr(at, piece));
+    EXPECT_TRUE(sink.bytes() == expected);
+  }
 }
 
 }  // namespace
