@@ -51,6 +51,23 @@ inline ssize_t read_some(int fd, char* data, std::size_t size) {
   }
 }
 
+// Reads up to `size` bytes at `offset` without moving the file's position,
+// until `size` bytes are in or the file ends: the count read (short only at
+// the end), -1 on an error.
+inline ssize_t read_at(int fd, char* data, std::size_t size, off_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(fd, data + done, size - done, offset + static_cast<off_t>(done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
 // Writes all of `bytes`; false on an error (errno tells which).
 inline bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

@@ -143,7 +143,7 @@ summarizer::Summary summarize(const summarizer::Edition& edition, std::vector<st
                               Fill fill) {
   using namespace summarizer::method;
   summarizer::Summary summary;
-  summary.storage = std::move(sentence_files);
+  summary.storage = summarizer::in_memory(std::move(sentence_files));
   Vocabulary vocabulary(edition);
   Corpus corpus;
   const std::vector<std::size_t> ends = load_all(summary.storage, vocabulary, corpus);

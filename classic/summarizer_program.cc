@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -190,34 +191,38 @@ void summarize_files(const ClassicEdition& edition, const summarizer::CommandLin
   check_extract_spares_inputs(extract, command_line.inputs);
   check_sentence_files_spare_inputs(command_line.inputs);
   check_marker_spares_inputs(command_line.inputs);
-  std::vector<std::string> sentence_files;
+  std::vector<summarizer::SentenceFile> sentence_files;
   sentence_files.reserve(command_line.inputs.size());
   for (const std::string& input : command_line.inputs) {
     sentence_files.push_back(split_into_sentences(edition, input));
   }
   const summarizer::Summary summary =
-      summarizer::summarize(edition.summarizer, std::move(sentence_files), command_line.options);
+      summarizer::summarize_files(edition.summarizer, std::move(sentence_files), command_line.options);
   write_extract(extract, summary);
   create_marker();
 }
 
 }  // namespace
 
-std::string split_into_sentences(const ClassicEdition& edition, const std::string& input) {
+summarizer::SentenceFile split_into_sentences(const ClassicEdition& edition, const std::string& input) {
   const std::string sentence_file = input + ".seg";
   const InputLock lock(input);
   // The sentence file is the run's own from here until it is removed.
   base::RemovalListing listing;
   listing.list(sentence_file);
-  std::string bytes;
+  std::optional<summarizer::SentenceFile> sentences;
   try {
     if (!run_splitter_program(edition, input)) throw Error("the splitter failed");
-    bytes = base::read_file(sentence_file, true);
+    FileDescriptor file = base::open_file(sentence_file);
+    struct stat info;
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) throw Error("not a regular file");
+    sentences.emplace(std::move(file), static_cast<std::uint64_t>(info.st_size));
   } catch (const Error&) {
     throw Failure("\tERROR: can not open " + sentence_file + "\n");
   }
   ::unlink(sentence_file.c_str());
-  return bytes;
+  // Its name is gone; the open file is read a block at a time from here.
+  return std::move(*sentences);
 }
 
 Outcome run_summarizer(const ClassicEdition& edition,

@@ -229,32 +229,85 @@ std::vector<std::uint32_t> Vocabulary::take_stems(Vocabulary& other) {
 
 namespace {
 
-// A stretch of whole lines of a sentence file (or its unended last line).
+// A stretch of a sentence file that one thread loads: whole lines, or the
+// file's unended last line.
 struct Piece {
-  std::string_view bytes;
-  bool file_start;   // the stretch opens its file
-  std::size_t file;  // the file's index
+  const SentenceFile* file;
+  std::uint64_t begin;
+  std::uint64_t end;
+  std::size_t index;  // the file's
 };
 
-// The sentences in `bytes`: its non-empty lines once the blanks and tabs
-// that open them are dropped, but for the first when `file_start`.
-std::size_t count_sentences(std::string_view bytes, bool file_start) {
-  std::size_t sentences = 0;
+struct LineCount {
+  std::size_t sentences = 0;  // non-empty lines once the blanks that open them go
+  std::size_t feeds = 0;
+};
+
+// Counts the lines of `bytes` into `count`; the first keeps its blanks
+// when `file_start`.
+void count_lines(std::string_view bytes, bool file_start, LineCount& count) {
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
   bool first_line = file_start;
   while (p < end) {
-    if (!first_line) {
-      while (p < end && (*p == ' ' || *p == '\t' || *p == '\n')) ++p;
-      if (p == end) break;
-    }
     const void* feed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-    const char* line_end = feed ? static_cast<const char*>(feed) : end;
-    if (line_end > p) ++sentences;
+    const char* const line_end = feed ? static_cast<const char*>(feed) : end;
+    const char* text = p;
+    if (!first_line) {
+      while (text < line_end && (*text == ' ' || *text == '\t')) ++text;
+    }
+    if (line_end > text) ++count.sentences;
+    if (feed) ++count.feeds;
     first_line = false;
     p = line_end + 1;
   }
-  return sentences;
+}
+
+// What loading needs to know before it starts, from one pass over all the
+// bytes: the lines of each half, and where the second half begins (after
+// the first line feed at or past the middle of all the bytes; file
+// `cut_file` at `cut`).
+struct Survey {
+  LineCount halves[2];
+  std::size_t cut_file = 0;
+  std::uint64_t cut = 0;
+};
+
+Survey survey(std::span<const SentenceFile> files, std::uint64_t total) {
+  Survey found;
+  found.cut_file = files.size();
+  const std::uint64_t middle = total / 2;
+  int half = 0;
+  std::uint64_t before = 0;
+  LineBlocks blocks;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const SentenceFile& file = files[i];
+    bool cut_here = half == 0 && before + file.size() > middle;
+    blocks.reset(file, 0, file.size());
+    bool file_start = true;
+    std::uint64_t at = 0;
+    for (std::string_view block; blocks.next(block); at += block.size()) {
+      std::string_view rest = block;
+      if (cut_here && at + block.size() > middle - before) {
+        // Blocks end after a line feed: the first one from the middle on
+        // is in this block, unless it is the file's unended last line.
+        const std::size_t from = static_cast<std::size_t>(std::max(middle - before, at) - at);
+        const std::size_t feed = block.find('\n', from);
+        const std::size_t cut = feed == std::string_view::npos ? block.size() : feed + 1;
+        count_lines(block.substr(0, cut), file_start, found.halves[0]);
+        rest = block.substr(cut);
+        file_start = false;
+        found.cut_file = i;
+        found.cut = at + cut;
+        half = 1;
+        cut_here = false;
+      }
+      count_lines(rest, file_start, found.halves[half]);
+      file_start = false;
+    }
+    before += file.size();
+  }
+  return found;
 }
 
 // Room for exactly `sentences` more sentences, and for the stems of the
@@ -322,6 +375,16 @@ void load_lines(std::string_view text, bool file_start, Vocabulary& vocabulary, 
   }
 }
 
+// Loads `piece`, a block at a time through `blocks`.
+void load_piece(const Piece& piece, LineBlocks& blocks, Vocabulary& vocabulary, Corpus& corpus) {
+  blocks.reset(*piece.file, piece.begin, piece.end);
+  bool file_start = piece.begin == 0;
+  for (std::string_view block; blocks.next(block);) {
+    load_lines(block, file_start, vocabulary, corpus);
+    file_start = false;
+  }
+}
+
 // Gives back to the system, as the bytes of a vector are read from its
 // front, the whole pages read so far; the vector is then only destroyed.
 class FrontRelease {
@@ -377,60 +440,43 @@ void load(std::string_view sentence_file, Vocabulary& vocabulary, Corpus& corpus
   load_lines(sentence_file, true, vocabulary, corpus);
 }
 
-std::vector<std::size_t> load_all(std::span<const std::string> sentence_files, Vocabulary& vocabulary,
+std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, Vocabulary& vocabulary,
                                   Corpus& corpus) {
   // Below this the second thread costs more than it saves; so it does
   // when the lines are so short that copying the second half's sentence
   // records into the first's outweighs reading their words.
   constexpr std::size_t kTwoThreadsFrom = std::size_t{1} << 20;
   constexpr std::size_t kShortestAverageLine = 16;
-  std::size_t total = 0;
-  std::size_t lines = 0;
-  for (const std::string& file : sentence_files) total += file.size();
-  if (total >= kTwoThreadsFrom) {
-    for (const std::string& file : sentence_files) {
-      const char* end = file.data() + file.size();
-      for (const char* p = file.data();
-           const void* feed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));) {
-        ++lines;
-        p = static_cast<const char*>(feed) + 1;
-      }
-    }
-  }
-  const bool two_threads = total >= kTwoThreadsFrom && lines <= total / kShortestAverageLine;
+  std::uint64_t total = 0;
+  for (const SentenceFile& file : sentence_files) total += file.size();
+  const Survey lines = survey(sentence_files, total);
+  const bool two_threads =
+      total >= kTwoThreadsFrom && lines.halves[0].feeds + lines.halves[1].feeds <= total / kShortestAverageLine;
 
-  // The first half ends after the first line end past the middle of all
-  // the bytes; the second half is the rest.
   std::vector<Piece> first;
   std::vector<Piece> second;
-  bool cut_made = !two_threads;
-  std::size_t before = 0;
+  std::uint64_t second_bytes = 0;
   for (std::size_t i = 0; i < sentence_files.size(); ++i) {
-    const std::string_view file = sentence_files[i];
-    if (cut_made) {
-      (two_threads ? second : first).push_back(Piece{file, true, i});
-    } else if (before + file.size() <= total / 2) {
-      first.push_back(Piece{file, true, i});
+    const std::uint64_t size = sentence_files[i].size();
+    if (!two_threads || i < lines.cut_file) {
+      first.push_back(Piece{&sentence_files[i], 0, size, i});
+    } else if (i > lines.cut_file) {
+      second.push_back(Piece{&sentence_files[i], 0, size, i});
+      second_bytes += size;
     } else {
-      const std::size_t feed = file.find('\n', total / 2 - before);
-      const std::size_t cut = feed == std::string_view::npos ? file.size() : feed + 1;
-      first.push_back(Piece{file.substr(0, cut), true, i});
-      if (cut < file.size()) second.push_back(Piece{file.substr(cut), false, i});
-      cut_made = true;
+      first.push_back(Piece{&sentence_files[i], 0, lines.cut, i});
+      if (lines.cut < size) second.push_back(Piece{&sentence_files[i], lines.cut, size, i});
+      second_bytes += size - std::min(lines.cut, size);
     }
-    before += file.size();
   }
 
   std::vector<std::size_t> ends(sentence_files.size(), 0);
-  {
-    std::size_t sentences = 0;
-    for (const std::string& file : sentence_files) sentences += count_sentences(file, true);
-    reserve_for(corpus, sentences, total);
-  }
+  reserve_for(corpus, lines.halves[0].sentences + lines.halves[1].sentences, static_cast<std::size_t>(total));
   auto load_pieces = [&vocabulary, &corpus, &ends](std::span<const Piece> pieces) {
+    LineBlocks blocks;
     for (const Piece& piece : pieces) {
-      load_lines(piece.bytes, piece.file_start, vocabulary, corpus);
-      ends[piece.file] = corpus.sentences.size();
+      load_piece(piece, blocks, vocabulary, corpus);
+      ends[piece.index] = corpus.sentences.size();
     }
   };
 
@@ -443,15 +489,10 @@ std::vector<std::size_t> load_all(std::span<const std::string> sentence_files, V
     try {
       worker = std::thread([&] {
         try {
-          std::size_t sentences = 0;
-          std::size_t bytes = 0;
-          for (const Piece& piece : second) {
-            sentences += count_sentences(piece.bytes, piece.file_start);
-            bytes += piece.bytes.size();
-          }
-          reserve_for(second_corpus, sentences, bytes);
+          reserve_for(second_corpus, lines.halves[1].sentences, static_cast<std::size_t>(second_bytes));
+          LineBlocks blocks;
           for (std::size_t k = 0; k < second.size(); ++k) {
-            load_lines(second[k].bytes, second[k].file_start, second_vocabulary, second_corpus);
+            load_piece(second[k], blocks, second_vocabulary, second_corpus);
             second_ends[k] = second_corpus.sentences.size();
           }
         } catch (...) {
@@ -478,7 +519,7 @@ std::vector<std::size_t> load_all(std::span<const std::string> sentence_files, V
   const std::size_t first_sentences = corpus.sentences.size();
   const std::vector<std::uint32_t> ids = vocabulary.take_stems(second_vocabulary);
   append(corpus, second_corpus, ids, vocabulary.stem_count());
-  for (std::size_t k = 0; k < second.size(); ++k) ends[second[k].file] = first_sentences + second_ends[k];
+  for (std::size_t k = 0; k < second.size(); ++k) ends[second[k].index] = first_sentences + second_ends[k];
   return ends;
 }
 

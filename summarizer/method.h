@@ -22,6 +22,7 @@
 #include "language/language.h"
 #include "language/word_hash.h"
 #include "summarizer/edition.h"
+#include "summarizer/sentence_file.h"
 #include "summarizer/summarize.h"
 
 namespace kernova::summarizer::method {
@@ -211,13 +212,14 @@ void load(std::string_view sentence_file, Vocabulary& vocabulary, Corpus& corpus
 
 // Counts the sentences and reserves room for exactly them and for their
 // stems (so that loading never moves what it has loaded; only pages that
-// are used are touched) and loads every file of `sentence_files` in order, as
-// `load` does one after another, into an empty `vocabulary` and `corpus`
+// are used are touched) and loads every file of `sentence_files` in order,
+// as `load` does one after another, into an empty `vocabulary` and `corpus`
 // (stem ids included: they come out the same). A large input is loaded in
 // two halves on two threads, then joined; with no second thread to be had
-// the calling one loads it all. Returns, for each file, the number of
-// sentences loaded up to its end.
-std::vector<std::size_t> load_all(std::span<const std::string> sentence_files, Vocabulary& vocabulary,
+// the calling one loads it all. An open file is read a block at a time (a
+// pass to count, then each half by its own thread). Returns, for each
+// file, the number of sentences loaded up to its end.
+std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, Vocabulary& vocabulary,
                                   Corpus& corpus);
 
 namespace internal {

@@ -45,14 +45,26 @@ std::int64_t SentenceColumns::many_words(std::size_t i) const {
 
 bool SentenceTexts::next(std::string_view& text) {
   while (file_ < files_.size()) {
-    while (next_line(files_[file_], pos_, !condensed_ && !file_start_, text)) {
+    if (!file_open_) {
+      blocks_.reset(files_[file_], 0, files_[file_].size());
+      block_ = {};
+      pos_ = 0;
+      file_start_ = true;
+      file_open_ = true;
+    }
+    // Blocks end after a line feed: a line never spans two, and only the
+    // file's first line keeps its blanks.
+    while (next_line(block_, pos_, !condensed_ && !file_start_, text)) {
       file_start_ = false;
       // A condensed file holds a line for every sentence, empty or not.
       if (condensed_ || !text.empty()) return true;
     }
+    if (blocks_.next(block_)) {
+      pos_ = 0;
+      continue;
+    }
     ++file_;
-    pos_ = 0;
-    file_start_ = true;
+    file_open_ = false;
   }
   return false;
 }
@@ -75,23 +87,23 @@ std::vector<Sentence> Summary::sentences() const {
 namespace {
 
 // Replaces each sentence file of `storage` with its sentences condensed,
-// one line each; `is_stopword` tells the stopwords.
+// one line each, held in memory; `is_stopword` tells the stopwords.
 template <typename IsStopword>
-void condense_files(std::vector<std::string>& storage, IsStopword&& is_stopword) {
+void condense_files(std::vector<SentenceFile>& storage, IsStopword&& is_stopword) {
   std::string condensed;
-  for (std::string& file : storage) {
+  for (SentenceFile& file : storage) {
     // Condensing nearly always shortens a sentence: the room of the file
     // is enough, and only the pages written are taken.
     std::string lines;
-    lines.reserve(file.size());
-    SentenceTexts reader(std::span<const std::string>(&file, 1), false);
+    lines.reserve(static_cast<std::size_t>(file.size()));
+    SentenceTexts reader(std::span<const SentenceFile>(&file, 1), false);
     std::string_view text;
     while (reader.next(text)) {
       method::condense_with(text, condensed, is_stopword);
       lines += condensed;
       lines += '\n';
     }
-    file = std::move(lines);
+    file = SentenceFile(std::move(lines));
   }
 }
 
@@ -99,6 +111,11 @@ void condense_files(std::vector<std::string>& storage, IsStopword&& is_stopword)
 
 Summary summarize(const Edition& edition, std::vector<std::string> sentence_files,
                   const SummaryOptions& options) {
+  return summarize_files(edition, in_memory(std::move(sentence_files)), options);
+}
+
+Summary summarize_files(const Edition& edition, std::vector<SentenceFile> sentence_files,
+                        const SummaryOptions& options) {
   using namespace method;
   // A size limit given directly stands in for a rate of 0 (no share left
   // out), whose size it then replaces.

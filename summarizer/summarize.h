@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "summarizer/edition.h"
+#include "summarizer/sentence_file.h"
 
 namespace kernova::summarizer {
 
@@ -125,19 +126,23 @@ inline bool next_line(std::string_view file, std::size_t& pos, bool skip_blanks,
 // The sentences' texts, read in order from the sentence files that hold
 // them: each non-empty line as `load` takes it (blanks and tabs opening a
 // line dropped but on a file's first line), or, in condensed files, every
-// line.
+// line. A text views the bytes of a file held in memory, valid as long as
+// the file; one read from an open file is valid until the next call.
 class SentenceTexts {
  public:
-  SentenceTexts(std::span<const std::string> files, bool condensed) : files_(files), condensed_(condensed) {}
+  SentenceTexts(std::span<const SentenceFile> files, bool condensed) : files_(files), condensed_(condensed) {}
   // The next sentence's text; false after the last.
   bool next(std::string_view& text);
 
  private:
-  std::span<const std::string> files_;
+  std::span<const SentenceFile> files_;
   bool condensed_;
   std::size_t file_ = 0;
-  std::size_t pos_ = 0;
+  bool file_open_ = false;  // blocks_ reads files_[file_]
   bool file_start_ = true;
+  LineBlocks blocks_;
+  std::string_view block_;
+  std::size_t pos_ = 0;
 };
 
 // The outcome of one summarizing run. Move-only, so that the texts it
@@ -165,14 +170,16 @@ struct Summary {
   std::vector<std::string> gist_stems;
 
   // The sentence files the texts are read from: as loaded, or with -is one
-  // line per sentence holding its condensed text (`condensed`).
-  std::vector<std::string> storage;
+  // line per sentence holding its condensed text (`condensed`, always held
+  // in memory).
+  std::vector<SentenceFile> storage;
   bool condensed = false;
 
   std::size_t size() const { return columns.size(); }
-  // The sentences' texts in order, valid as long as the summary.
+  // The sentences' texts in order (SentenceTexts tells how long each lasts).
   SentenceTexts texts() const { return SentenceTexts(storage, condensed); }
-  // Every sentence spelt out (32 bytes each): for small inputs and tests.
+  // Every sentence spelt out (32 bytes each): for small inputs and tests,
+  // whose sentence files are held in memory (the texts view them).
   std::vector<Sentence> sentences() const;
 };
 
@@ -184,9 +191,13 @@ struct Summary {
 // line of each file. Fails only when memory runs out: std::bad_alloc
 // (QueryOutOfMemory while comparing sentences with the query). Cost and
 // memory grow linearly with the input; the summary keeps the sentence
-// files' bytes (or, with -is, the condensed sentences' in their place).
+// files (or, with -is, the condensed sentences in memory in their place).
 Summary summarize(const Edition& edition, std::vector<std::string> sentence_files,
                   const SummaryOptions& options);
+// The same for sentence files that may be open files, each read a block at
+// a time, never held whole.
+Summary summarize_files(const Edition& edition, std::vector<SentenceFile> sentence_files,
+                        const SummaryOptions& options);
 
 // The extract as a file holds it: each selected sentence followed by a
 // line feed, in input order.

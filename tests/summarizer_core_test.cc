@@ -1,6 +1,7 @@
 // The summarizing method step by step, on small inputs whose numbers can be
 // followed by hand.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <cmath>
 #include <cstdint>
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "summarizer/edition.h"
+#include "base/posix_file.h"
 #include "summarizer/method.h"
+#include "summarizer/sentence_file.h"
 #include "summarizer/summarize.h"
 #include "tests/test_util.h"
 
@@ -23,12 +26,20 @@ using testing::escape;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
+// `bytes` as an open file (with no name) read `block_bytes` at a time.
+SentenceFile open_file_of(const std::string& bytes, std::size_t block_bytes) {
+  FileDescriptor file(::memfd_create("sentences", MFD_CLOEXEC));
+  EXPECT_GE(file.get(), 0);
+  EXPECT_TRUE(write_all(file.get(), bytes));
+  return SentenceFile(std::move(file), bytes.size(), block_bytes);
+}
+
 // "text/words|text/words" for the sentences of `file` loaded into `corpus`,
 // their texts read back from the file; "|?" marks a text beyond the
 // loaded sentences, "/?" a sentence without its text.
-std::string render_loaded(const std::string& file, const method::Corpus& corpus) {
+std::string render_loaded(const SentenceFile& file, const method::Corpus& corpus) {
   std::string out;
-  SentenceTexts texts(std::span<const std::string>(&file, 1), false);
+  SentenceTexts texts(std::span<const SentenceFile>(&file, 1), false);
   std::string_view text;
   std::size_t i = 0;
   for (; texts.next(text); ++i) {
@@ -70,8 +81,23 @@ TEST(SummarizerLoadTest, LinesBecomeSentences) {
     method::Vocabulary vocabulary(english_edition());
     method::Corpus corpus;
     method::load(c.file, vocabulary, corpus);
-    EXPECT_EQ(render_loaded(c.file, corpus), c.sentences);
+    EXPECT_EQ(render_loaded(SentenceFile(c.file), corpus), c.sentences);
     EXPECT_EQ(corpus.size_text, c.size_text);
+    // The same from an open file read a few bytes at a time: lines cross
+    // the blocks' edges, and the longest outgrow them.
+    for (std::size_t block_bytes : {1, 3, 7}) {
+      SCOPED_TRACE(block_bytes);
+      const std::vector<SentenceFile> files = [&] {
+        std::vector<SentenceFile> one;
+        one.push_back(open_file_of(c.file, block_bytes));
+        return one;
+      }();
+      method::Vocabulary from_file(english_edition());
+      method::Corpus loaded;
+      method::load_all(files, from_file, loaded);
+      EXPECT_EQ(render_loaded(files[0], loaded), c.sentences);
+      EXPECT_EQ(loaded.size_text, c.size_text);
+    }
   }
 }
 
@@ -213,37 +239,46 @@ TEST(SummarizerLoadTest, LoadingInTwoHalvesGivesWhatLoadingInOrderGives) {
       {"last line without line end", {lines(800000), lines(800000) + "Unended"}},
       {"small input, one thread", {lines(1000), lines(1000)}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    method::Vocabulary in_order(english_edition());
-    method::Corpus expected;
-    std::vector<std::size_t> expected_ends;
-    for (const std::string& file : c.files) {
-      method::load(file, in_order, expected);
-      expected_ends.push_back(expected.sentences.size());
-    }
-    method::Vocabulary vocabulary(english_edition());
-    method::Corpus corpus;
-    EXPECT_EQ(method::load_all(c.files, vocabulary, corpus), expected_ends);
-    ASSERT_EQ(corpus.sentences.size(), expected.sentences.size());
-    for (std::size_t i = 0; i < corpus.sentences.size(); ++i) {
-      ASSERT_EQ(corpus.sentences.words(i), expected.sentences.words(i)) << i;
-    }
-    // The texts read back from the files are as many as the sentences.
-    SentenceTexts texts(c.files, false);
-    std::size_t text_count = 0;
-    for (std::string_view text; texts.next(text);) ++text_count;
-    EXPECT_EQ(text_count, corpus.sentences.size());
-    EXPECT_EQ(corpus.stems, expected.stems);  // the same counts and ids, in the same bytes
-    EXPECT_EQ(corpus.frequency, expected.frequency);
-    EXPECT_EQ(corpus.size_text, expected.size_text);
-    ASSERT_EQ(vocabulary.stem_count(), in_order.stem_count());
-    for (std::uint32_t id = 0; id < vocabulary.stem_count(); ++id) {
-      ASSERT_EQ(vocabulary.stem(id), in_order.stem(id)) << id;
-    }
-    // Words the second half read are found again, with their stems.
-    for (const char* word : {"Unended", "Blanks", "The", "line"}) {
-      EXPECT_EQ(vocabulary.word(word).stem, in_order.word(word).stem) << word;
+  // In memory, and from open files read 4 KB at a time (the long lines
+  // outgrow that; the middle falls inside a block).
+  for (const bool open_files : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(open_files ? "open files" : "in memory");
+      method::Vocabulary in_order(english_edition());
+      method::Corpus expected;
+      std::vector<std::size_t> expected_ends;
+      for (const std::string& file : c.files) {
+        method::load(file, in_order, expected);
+        expected_ends.push_back(expected.sentences.size());
+      }
+      std::vector<SentenceFile> files;
+      for (const std::string& file : c.files) {
+        files.push_back(open_files ? open_file_of(file, 4096) : SentenceFile(file));
+      }
+      method::Vocabulary vocabulary(english_edition());
+      method::Corpus corpus;
+      EXPECT_EQ(method::load_all(files, vocabulary, corpus), expected_ends);
+      ASSERT_EQ(corpus.sentences.size(), expected.sentences.size());
+      for (std::size_t i = 0; i < corpus.sentences.size(); ++i) {
+        ASSERT_EQ(corpus.sentences.words(i), expected.sentences.words(i)) << i;
+      }
+      // The texts read back from the files are as many as the sentences.
+      SentenceTexts texts(files, false);
+      std::size_t text_count = 0;
+      for (std::string_view text; texts.next(text);) ++text_count;
+      EXPECT_EQ(text_count, corpus.sentences.size());
+      EXPECT_EQ(corpus.stems, expected.stems);  // the same counts and ids, in the same bytes
+      EXPECT_EQ(corpus.frequency, expected.frequency);
+      EXPECT_EQ(corpus.size_text, expected.size_text);
+      ASSERT_EQ(vocabulary.stem_count(), in_order.stem_count());
+      for (std::uint32_t id = 0; id < vocabulary.stem_count(); ++id) {
+        ASSERT_EQ(vocabulary.stem(id), in_order.stem(id)) << id;
+      }
+      // Words the second half read are found again, with their stems.
+      for (const char* word : {"Unended", "Blanks", "The", "line"}) {
+        EXPECT_EQ(vocabulary.word(word).stem, in_order.word(word).stem) << word;
+      }
     }
   }
 }

@@ -1,0 +1,73 @@
+#include "summarizer/sentence_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kernova::summarizer {
+
+SentenceFile::SentenceFile(FileDescriptor file, std::uint64_t size, std::size_t block_bytes)
+    : file_(std::make_unique<FileDescriptor>(std::move(file))),
+      size_(size),
+      block_bytes_(std::max<std::size_t>(block_bytes, 1)) {}
+
+std::vector<SentenceFile> in_memory(std::vector<std::string> files) {
+  std::vector<SentenceFile> held;
+  held.reserve(files.size());
+  for (std::string& file : files) held.emplace_back(std::move(file));
+  return held;
+}
+
+void LineBlocks::reset(const SentenceFile& file, std::uint64_t begin, std::uint64_t end) {
+  file_ = &file;
+  end_ = std::min(end, file.size());
+  at_ = std::min(begin, end_);
+}
+
+bool LineBlocks::next(std::string_view& block) {
+  if (file_ == nullptr || at_ >= end_) return false;
+  if (file_->in_memory()) {
+    block = file_->bytes().substr(static_cast<std::size_t>(at_), static_cast<std::size_t>(end_ - at_));
+    at_ = end_;
+    return true;
+  }
+  if (capacity_ < file_->block_bytes_) {
+    buffer_ = std::make_unique_for_overwrite<char[]>(file_->block_bytes_);
+    capacity_ = file_->block_bytes_;
+  }
+  // The block is read afresh from its first byte: the part of a line that
+  // ended the previous read is read again rather than moved.
+  std::size_t filled = 0;
+  for (;;) {
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(capacity_, end_ - at_));
+    const ssize_t got = read_at(file_->file_->get(), buffer_.get() + filled, wanted - filled,
+                                static_cast<off_t>(at_ + filled));
+    if (got < 0 || filled + static_cast<std::size_t>(got) < wanted) {
+      // The file is shorter than it was, or no longer reads: it ends here.
+      filled += got < 0 ? 0 : static_cast<std::size_t>(got);
+      end_ = at_ + filled;
+      if (filled == 0) return false;
+      block = std::string_view(buffer_.get(), filled);
+      at_ = end_;
+      return true;
+    }
+    filled = wanted;
+    if (at_ + filled == end_) {
+      block = std::string_view(buffer_.get(), filled);
+      at_ = end_;
+      return true;
+    }
+    if (const void* feed = ::memrchr(buffer_.get(), '\n', filled)) {
+      const std::size_t size = static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.get()) + 1;
+      block = std::string_view(buffer_.get(), size);
+      at_ += size;
+      return true;
+    }
+    // One line fills the buffer: a larger one keeps what was read.
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
+    std::memcpy(larger.get(), buffer_.get(), filled);
+    buffer_ = std::move(larger);
+    capacity_ *= 2;
+  }
+}
+
+}  // namespace kernova::summarizer

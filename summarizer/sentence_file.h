@@ -1,0 +1,74 @@
+// Where the summarizer finds a sentence file's bytes: held in memory, or in
+// a file kept open and read a block of whole lines at a time, so that a
+// large input never needs its sentence file in memory whole.
+#ifndef KERNOVA_SUMMARIZER_SENTENCE_FILE_H_
+#define KERNOVA_SUMMARIZER_SENTENCE_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/posix_file.h"
+
+namespace kernova::summarizer {
+
+// The bytes of one sentence file. Move-only: an open file has one owner.
+class SentenceFile {
+ public:
+  // The bytes a file is read in at a time, unless it is given others.
+  static constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
+
+  // The file whose bytes are `bytes`.
+  explicit SentenceFile(std::string bytes) : bytes_(std::move(bytes)), size_(bytes_.size()) {}
+  // The first `size` bytes of the open file `file`, read `block_bytes`
+  // (at least 1) at a time; a line longer than that is read whole all the
+  // same. Whatever another process does to the file meanwhile, reading it
+  // never goes past `size` bytes, nor fails: bytes that are gone end the
+  // file early.
+  SentenceFile(FileDescriptor file, std::uint64_t size, std::size_t block_bytes = kBlockBytes);
+
+  SentenceFile(SentenceFile&&) = default;
+  SentenceFile& operator=(SentenceFile&&) = default;
+
+  std::uint64_t size() const { return size_; }
+  bool in_memory() const { return file_ == nullptr; }
+  // The bytes of a file held in memory (empty for an open file).
+  std::string_view bytes() const { return bytes_; }
+
+ private:
+  friend class LineBlocks;
+  std::string bytes_;
+  std::unique_ptr<FileDescriptor> file_;
+  std::uint64_t size_ = 0;
+  std::size_t block_bytes_ = kBlockBytes;
+};
+
+// Each of `files` held in memory, in order.
+std::vector<SentenceFile> in_memory(std::vector<std::string> files);
+
+// Reads a stretch of a sentence file as blocks of whole lines: each block
+// ends just after a line feed, or where the stretch ends. A file in memory
+// gives the whole stretch as one block, which views its bytes; an open
+// file gives blocks that view this reader's buffer, valid until the next
+// call. The buffer is kept from stretch to stretch.
+class LineBlocks {
+ public:
+  // Starts on bytes [begin, end) of `file`, which must outlive the reading.
+  void reset(const SentenceFile& file, std::uint64_t begin, std::uint64_t end);
+  // The next block; false when the stretch is done.
+  bool next(std::string_view& block);
+
+ private:
+  const SentenceFile* file_ = nullptr;
+  std::uint64_t at_ = 0;
+  std::uint64_t end_ = 0;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
+};
+
+}  // namespace kernova::summarizer
+
+#endif  // KERNOVA_SUMMARIZER_SENTENCE_FILE_H_
