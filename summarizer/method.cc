@@ -146,6 +146,20 @@ std::uint32_t StringIndex::find(std::string_view key, std::uint64_t hash) const 
   }
 }
 
+void StringIndex::prefetch_key(std::string_view key, std::uint64_t hash, bool bytes) const {
+  if (key.size() <= sizeof(Slot::head) || slots_.empty()) return;
+  const Slot& slot = slots_[hash & (slots_.size() - 1)];
+  if (slot.id_plus_one == 0) return;
+  const Slot wanted = slot_for(key, hash);
+  if (slot.tag != wanted.tag || slot.head != wanted.head) return;
+  const std::string_view& candidate = keys_[slot.id_plus_one - 1];
+  if (bytes) {
+    __builtin_prefetch(candidate.data() + sizeof(Slot::head));
+  } else {
+    __builtin_prefetch(&candidate);
+  }
+}
+
 std::uint32_t StringIndex::add(std::string_view key, std::uint64_t hash) {
   // Three slots in four at most are used: the tags keep probing cheap. The
   // first table holds the words of a small text (a few hundred) without
@@ -178,13 +192,17 @@ Vocabulary::Word Vocabulary::word(std::string_view word) {
 }
 
 void Vocabulary::words(std::span<const std::string_view> words, std::span<Word> out) {
-  // Three passes, each asking memory for what the next one reads: the
-  // slots, then the known words' records; only the words still missing
-  // then (new ones, each added the first time it comes) take the full way.
+  // Passes that each ask memory for what the next one reads: the slots,
+  // the long words' keys and then their bytes, then the known words'
+  // records; only the words still missing then (new ones, each added the
+  // first time it comes) take the full way.
   hashes_.resize(words.size());
   for (std::size_t k = 0; k < words.size(); ++k) {
     hashes_[k] = StringIndex::hash(words[k]);
     words_.prefetch(hashes_[k]);
+  }
+  for (const bool bytes : {false, true}) {
+    for (std::size_t k = 0; k < words.size(); ++k) words_.prefetch_key(words[k], hashes_[k], bytes);
   }
   ids_.resize(words.size());
   for (std::size_t k = 0; k < words.size(); ++k) {

@@ -80,6 +80,11 @@ class StringIndex {
   void prefetch(std::uint64_t hash) const {
     if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
   }
+  // A key longer than the slot's head is compared with the bytes of the
+  // key whose slot matches it: asks memory for the key found where a
+  // search for `key` begins when its slot matches, then, with `bytes`
+  // once that has come, for the key's bytes beyond the head.
+  void prefetch_key(std::string_view key, std::uint64_t hash, bool bytes) const;
   std::string_view key(std::uint32_t id) const { return keys_[id]; }
   std::size_t size() const { return keys_.size(); }
 

@@ -1,0 +1,202 @@
+// Sentence files read from an open file a block at a time: the blocks, a
+// summary made that way against one made in memory, and a file that
+// another process changes while a run holds it.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/posix_file.h"
+#include "summarizer/edition.h"
+#include "summarizer/sentence_file.h"
+#include "summarizer/summarize.h"
+#include "tests/test_util.h"
+
+namespace kernova::summarizer {
+namespace {
+
+using testing::escape;
+
+// An open file (with no name) holding `bytes`; its descriptor stays
+// usable through `fd` for changing the file afterwards.
+SentenceFile open_file_of(const std::string& bytes, std::size_t block_bytes, int* fd = nullptr) {
+  FileDescriptor file(::memfd_create("sentences", MFD_CLOEXEC));
+  EXPECT_GE(file.get(), 0);
+  EXPECT_TRUE(write_all(file.get(), bytes));
+  if (fd != nullptr) *fd = file.get();
+  return SentenceFile(std::move(file), bytes.size(), block_bytes);
+}
+
+std::vector<SentenceFile> open_files_of(const std::vector<std::string>& files, std::size_t block_bytes) {
+  std::vector<SentenceFile> open;
+  for (const std::string& file : files) open.push_back(open_file_of(file, block_bytes));
+  return open;
+}
+
+// The blocks of [begin, end) joined by '|'.
+std::string blocks_of(const SentenceFile& file, std::uint64_t begin, std::uint64_t end) {
+  LineBlocks blocks;
+  blocks.reset(file, begin, end);
+  std::string out;
+  for (std::string_view block; blocks.next(block);) {
+    if (!out.empty()) out += '|';
+    out += escape(std::string(block));
+  }
+  return out;
+}
+
+TEST(SentenceFileTest, BlocksAreWholeLinesOfTheStretch) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::uint64_t begin;
+    std::uint64_t end;
+    std::size_t block_bytes;
+    std::string blocks;
+  };
+  const Case cases[] = {
+      {"lines gathered up to the block's size", "ab\ncd\nef\n", 0, 9, 6, "ab\\ncd\\n|ef\\n"},
+      // The buffer doubles (3, 6, 12) to hold the line, and stays so.
+      {"a line longer than the block is read whole", "abcdefgh\nij\nkl\nmn\nop\nqr\nst\n", 0, 99, 3,
+       "abcdefgh\\nij\\n|kl\\nmn\\nop\\nqr\\n|st\\n"},
+      {"the unended last line", "ab\ncdefgh", 0, 9, 4, "ab\\n|cdefgh"},
+      {"a stretch inside the file", "ab\ncd\nef\ngh\n", 3, 9, 4, "cd\\n|ef\\n"},
+      {"a stretch ending inside a line stops there", "ab\ncdef\n", 0, 5, 8, "ab\\ncd"},
+      {"an end beyond the file is the file's end", "ab\n", 0, 99, 2, "ab\\n"},
+      {"an empty stretch", "ab\n", 2, 2, 2, ""},
+      {"CR and NUL are bytes like others", std::string("a\r\0\nb", 5), 0, 5, 2, "a\\x0D\\x00\\n|b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(blocks_of(open_file_of(c.file, c.block_bytes), c.begin, c.end), c.blocks);
+    // In memory the stretch is one block.
+    const std::uint64_t end = std::min<std::uint64_t>(c.end, c.file.size());
+    const std::string whole = c.file.substr(c.begin, end - c.begin);
+    EXPECT_EQ(blocks_of(SentenceFile(c.file), c.begin, c.end), escape(whole));
+  }
+}
+
+// The summary of open files must be the summary of the same bytes in
+// memory: the texts read back in step with the sentences loaded, across
+// the files, with every option that changes what is read back.
+TEST(SentenceFileTest, OpenFilesSummarizeAsTheSameBytesInMemory) {
+  std::string large;  // over 1 MB: loaded in two halves
+  for (std::uint32_t seed = 3; large.size() < 1200000;) {
+    seed = seed * 1103515245u + 12345u;
+    large += seed % 3 == 0 ? "  The harbour" : "Boats";
+    for (std::uint32_t w = 0; w < 2 + seed % 9; ++w) {
+      large += ' ';
+      for (std::uint32_t x = (seed >> 9) % 4000 + w; x > 0; x /= 26) large += static_cast<char>('a' + x % 26);
+    }
+    large += seed % 4 == 0 ? ", and it sank.\n" : ".\n";
+  }
+  const std::vector<std::vector<std::string>> inputs = {
+      {"Cats chase mice.\nDogs chase cats.\n", "", "  \n\tThe cats sleep.\nMice hide", "Dogs and cats.\n"},
+      {"  First line keeps its blanks.\nA " + std::string(20000, 'x') + " line.\nThe x and the cat.\n"},
+      {large.substr(0, 500000), large.substr(500000) + "Unended cat line"},
+  };
+  struct Options {
+    const char* name;
+    SummaryOptions options;
+  };
+  std::vector<Options> options(5);
+  options[0] = {"rate 0.7", {}};
+  options[0].options.compression_rate = 0.7f;
+  options[1] = {"-is", {}};
+  options[1].options.remove_stopwords = true;
+  options[1].options.compression_rate = 0.2f;
+  options[2] = {"-ak", {}};
+  options[2].options.average_scores = true;
+  options[2].options.compression_rate = 5.0f;
+  options[3] = {"query", {}};
+  options[3].options.query = "harbour cats";
+  options[4] = {"gist alone", {}};
+  options[4].options.compression_rate = -1.0f;
+  for (std::size_t input = 0; input < inputs.size(); ++input) {
+    SCOPED_TRACE(input);
+    for (const Options& o : options) {
+      SCOPED_TRACE(o.name);
+      const Summary in_memory = summarize(english_edition(), inputs[input], o.options);
+      for (std::size_t block_bytes : {5, 4096}) {
+        SCOPED_TRACE(block_bytes);
+        const Summary from_files =
+            summarize_files(english_edition(), open_files_of(inputs[input], block_bytes), o.options);
+        EXPECT_EQ(extract_text(from_files), extract_text(in_memory));
+        ASSERT_EQ(from_files.size(), in_memory.size());
+        EXPECT_EQ(from_files.gist_sentence, in_memory.gist_sentence);
+        EXPECT_EQ(from_files.size_text, in_memory.size_text);
+        std::size_t i = 0;
+        SentenceTexts texts = from_files.texts();
+        SentenceTexts expected = in_memory.texts();
+        for (std::string_view text, want; expected.next(want); ++i) {
+          ASSERT_TRUE(texts.next(text)) << i;
+          ASSERT_EQ(text, want) << i;
+          ASSERT_EQ(from_files.columns.score(i), in_memory.columns.score(i)) << i;
+        }
+        EXPECT_EQ(i, in_memory.size());
+      }
+    }
+  }
+}
+
+// Another process may change the sentence file while a run holds it: the
+// run reads the bytes that are there, never past them, and never more than
+// the size the file had when it was opened.
+TEST(SentenceFileTest, AFileChangedUnderTheRunGivesWhatItsBytesGive) {
+  const std::string file = "Cats chase mice.\nDogs chase cats.\nBirds sing.\nThe cat sleeps.\nMice hide.\n";
+  SummaryOptions options;
+  options.compression_rate = 0.0f;
+  for (std::size_t block_bytes : {4, 4096}) {
+    SCOPED_TRACE(block_bytes);
+    {
+      SCOPED_TRACE("cut short before loading: the bytes left");
+      int fd = -1;
+      std::vector<SentenceFile> files;
+      files.push_back(open_file_of(file, block_bytes, &fd));
+      ASSERT_EQ(::ftruncate(fd, 40), 0);
+      const Summary summary = summarize_files(english_edition(), std::move(files), options);
+      EXPECT_EQ(extract_text(summary), extract_text(summarize(english_edition(), {file.substr(0, 40)}, options)));
+    }
+    {
+      SCOPED_TRACE("grown before loading: the bytes it had");
+      int fd = -1;
+      std::vector<SentenceFile> files;
+      files.push_back(open_file_of(file, block_bytes, &fd));
+      ASSERT_TRUE(write_all(fd, "Whales sing to cats and mice.\n"));
+      const Summary summary = summarize_files(english_edition(), std::move(files), options);
+      EXPECT_EQ(extract_text(summary), extract_text(summarize(english_edition(), {file}, options)));
+    }
+    {
+      SCOPED_TRACE("emptied after loading: no text to read back");
+      int fd = -1;
+      std::vector<SentenceFile> files;
+      files.push_back(open_file_of(file, block_bytes, &fd));
+      const Summary summary = summarize_files(english_edition(), std::move(files), options);
+      ASSERT_EQ(summary.size(), 5u);
+      ASSERT_EQ(::ftruncate(fd, 0), 0);
+      EXPECT_EQ(extract_text(summary), "");
+    }
+    {
+      SCOPED_TRACE("rewritten after loading: the new lines, as many as the sentences");
+      int fd = -1;
+      std::vector<SentenceFile> files;
+      files.push_back(open_file_of(file, block_bytes, &fd));
+      const Summary summary = summarize_files(english_edition(), std::move(files), options);
+      std::string other(file.size() * 2, 'z');
+      for (std::size_t i = 3; i < other.size(); i += 4) other[i] = '\n';
+      ASSERT_EQ(::pwrite(fd, other.data(), other.size(), 0), static_cast<ssize_t>(other.size()));
+      std::string expected;
+      for (std::size_t i = 0; i < summary.size(); ++i) {
+        if (summary.columns.selected(i)) expected += "zzz\n";
+      }
+      EXPECT_EQ(extract_text(summary), expected);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kernova::summarizer
