@@ -94,6 +94,13 @@ class FileKeys {
         slash == std::string::npos ? std::string(".") : name.substr(0, slash == 0 ? 1 : slash);
     const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
     if (std::string key = in_folder(folder, last); !key.empty()) return key;
+    return missing_folder_key(name, folder, last);
+  }
+
+ private:
+  // The key of `name`, whose folder is missing, by its absolute,
+  // normalised path.
+  std::string key_by_path(const std::string& name) {
     std::error_code error;
     fs::path path = fs::weakly_canonical(fs::absolute(name, error), error);
     if (error) path = fs::absolute(name, error).lexically_normal();
@@ -107,7 +114,26 @@ class FileKeys {
     return key;
   }
 
- private:
+  // key_by_path(name) for `name`, which is `last` in the missing `folder`.
+  // All the outputs of a run may go to one folder that does not exist yet,
+  // and working out a path looks at each folder above it: a plain last
+  // name's key is the same start for every name of the folder, then the
+  // name. The first name of a folder is worked out in full, and gives the
+  // start when its key ends with the name.
+  std::string missing_folder_key(const std::string& name, const std::string& folder, const std::string& last) {
+    if (last.empty() || last == "." || last == "..") return key_by_path(name);
+    auto [at, added] = missing_folders_.try_emplace(folder);
+    if (added) {
+      std::string key = key_by_path(name);
+      if (key.size() > last.size() + 1 && key.ends_with(last) && key[key.size() - last.size() - 1] == '/') {
+        at->second = key.substr(0, key.size() - last.size());
+      }
+      return key;
+    }
+    if (!at->second) return key_by_path(name);
+    return *at->second + last;
+  }
+
   // `kind`, then the identity's numbers.
   static std::string identity_text(char kind, const FileIdentity& identity) {
     std::string text(1, kind);
@@ -136,6 +162,9 @@ class FileKeys {
   }
 
   std::unordered_map<std::string, std::optional<FileIdentity>> folders_;
+  // Missing folders, and the path that names in them start with; nothing
+  // for a folder whose names are worked out in full.
+  std::unordered_map<std::string, std::optional<std::string>> missing_folders_;
 };
 
 // The extension of the file --each writes a summary of each format to.
