@@ -87,12 +87,16 @@ class FileKeys {
   // The key of `name`; `known` is its identity if already looked up.
   std::string key(const std::string& name, const std::optional<FileIdentity>& known) {
     if (known) return identity_text('i', *known);
-    struct stat info;
-    if (::stat(name.c_str(), &info) == 0) return identity_text('i', {info.st_dev, info.st_ino});
     const std::size_t slash = name.rfind('/');
     const std::string folder =
         slash == std::string::npos ? std::string(".") : name.substr(0, slash == 0 ? 1 : slash);
     const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+    // Nothing can be found in a folder already found missing (as the
+    // outputs of a run into a new folder are): no need to look.
+    if (const auto at = folders_.find(folder); at == folders_.end() || at->second) {
+      struct stat info;
+      if (::stat(name.c_str(), &info) == 0) return identity_text('i', {info.st_dev, info.st_ino});
+    }
     if (std::string key = in_folder(folder, last); !key.empty()) return key;
     return missing_folder_key(name, folder, last);
   }

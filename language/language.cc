@@ -61,7 +61,7 @@ void WordList::add(std::string_view entry, std::uint8_t lists) {
   longest_ = std::max(longest_, entry.size());
 }
 
-WordList::Key WordList::key_of(std::string_view word) {
+inline WordList::Key WordList::key_of(std::string_view word) {
   // Loads of fixed sizes, which compile to plain moves: two that overlap
   // cover any size between them, and the overlapping bytes are equal.
   const char* p = word.data();
