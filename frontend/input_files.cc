@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "frontend/io.h"
@@ -30,10 +32,19 @@ std::vector<std::string> files_below(const fs::path& folder, const WalkSkips& sk
   std::error_code error;
   fs::recursive_directory_iterator walk(folder, error);
   if (error) throw walk_failure(folder, error);
+  // The walk's paths are the folder's path, a separator unless it ends
+  // with one, and the path below it: the part below is cut from the
+  // string, which costs far less than working it out element by element
+  // (checked against that on the first file, and done so when they differ).
+  const std::size_t below_start =
+      folder.native().size() + (folder.native().empty() || folder.native().back() == '/' ? 0 : 1);
+  std::optional<bool> cut_agrees;
   for (; walk != fs::recursive_directory_iterator(); walk.increment(error)) {
     if (error) throw walk_failure(folder, error);
     const fs::directory_entry& entry = *walk;
-    const std::string name = entry.path().filename().string();
+    const std::string& path = entry.path().native();
+    // A directory entry's name holds no '/'.
+    const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
     const bool hidden = name.starts_with('.');
     if (entry.is_directory(error) && !entry.is_symlink(error)) {
       if (hidden || (skip_folder && same_folder(entry.path(), skipped_folder)))
@@ -44,7 +55,16 @@ std::vector<std::string> files_below(const fs::path& folder, const WalkSkips& sk
     const bool summary =
         std::any_of(skips.extensions.begin(), skips.extensions.end(),
                     [&name](std::string_view extension) { return name.ends_with(extension); });
-    if (!summary) found.push_back(entry.path().lexically_relative(folder).string());
+    if (summary) continue;
+    if (!cut_agrees) {
+      std::string below = entry.path().lexically_relative(folder).string();
+      cut_agrees = path.size() > below_start && std::string_view(path).substr(below_start) == below;
+      found.push_back(std::move(below));
+    } else if (*cut_agrees) {
+      found.push_back(path.substr(below_start));
+    } else {
+      found.push_back(entry.path().lexically_relative(folder).string());
+    }
   }
   if (error) throw walk_failure(folder, error);
   std::sort(found.begin(), found.end());
@@ -79,8 +99,11 @@ std::vector<EachInput> each_inputs(const std::vector<std::string>& names, const 
       inputs.push_back({name, fs::path(name).filename().string(), identity});
       continue;
     }
+    // The folder's name joined to the name below it as fs::path's '/'
+    // would: a separator unless the name ends with one.
+    const std::string folder = name.back() == '/' ? name : name + '/';
     for (std::string& below : files_below(name, skips)) {
-      inputs.push_back({(fs::path(name) / below).string(), std::move(below), std::nullopt});
+      inputs.push_back({folder + below, std::move(below), std::nullopt});
     }
   }
   return inputs;

@@ -211,13 +211,13 @@ void check_each_outputs(const std::vector<EachInput>& inputs, const std::vector<
   std::unordered_map<std::string, std::size_t> written;
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const std::string key = keys.key(outputs[i], std::nullopt);
-    const std::string start = "kernova: " + inputs[i].name + ": its summary " + outputs[i];
+    const auto start = [&] { return "kernova: " + inputs[i].name + ": its summary " + outputs[i]; };
     if (const auto input = read.find(key); input != read.end()) {
       const std::string other = input->second == i ? std::string("it") : inputs[input->second].name;
-      throw CommandLineFailure(start + " would overwrite " + other + "\n");
+      throw CommandLineFailure(start() + " would overwrite " + other + "\n");
     }
     if (const auto [first, added] = written.emplace(key, i); !added) {
-      throw CommandLineFailure(start + " is also the summary of " + inputs[first->second].name + "\n");
+      throw CommandLineFailure(start() + " is also the summary of " + inputs[first->second].name + "\n");
     }
   }
 }
@@ -227,7 +227,14 @@ void check_each_outputs(const std::vector<EachInput>& inputs, const std::vector<
 // not create FOLDER: REASON\n").
 void make_folders(const std::vector<std::string>& outputs) {
   std::unordered_set<std::string> done;
+  // Names that agree up to their last '/' have one folder: it is worked
+  // out once.
+  std::unordered_set<std::string_view> starts;
   for (const std::string& output : outputs) {
+    const std::size_t slash = output.rfind('/');
+    if (!starts.insert(std::string_view(output).substr(0, slash == std::string::npos ? 0 : slash + 1)).second) {
+      continue;
+    }
     const fs::path folder = fs::path(output).parent_path();
     if (folder.empty() || !done.insert(folder.string()).second) continue;
     std::error_code error;

@@ -140,6 +140,36 @@ TEST_F(KernovaInputFilesTest, EachIntoAFolderThatDoesNotExist) {
                                                                  "sub/", "sub/deeper/", "sub/deeper/c.sum"}));
 }
 
+// A folder named in any spelling: its files are named by joining the
+// name given and the path below it, and their summaries keep that path.
+TEST_F(KernovaInputFilesTest, EachOverAFolderSpelledInManyWays) {
+  const struct {
+    std::string folder;
+    std::string start;  // of the files' names
+  } cases[] = {
+      {"docs", "docs/"},     {"docs/", "docs/"},   {"./docs", "./docs/"},
+      {"docs/.", "docs/./"}, {"docs//", "docs//"}, {"docs/sub/../../docs", "docs/sub/../../docs/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    fs::remove_all(dir_ / "out");
+    const RunResult result = kernova({"--each", "-v", "--output-dir", "out", c.folder});
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::string names;
+    for (std::size_t at = 0; at < result.err.size();) {
+      const std::size_t end = result.err.find('\n', at);
+      const std::string line = result.err.substr(at, end - at);
+      names += (names.empty() ? "" : "|") + line.substr(9, line.find(": ", 9) - 9);  // after "kernova: "
+      at = end == std::string::npos ? result.err.size() : end + 1;
+    }
+    std::string expected;
+    for (const std::string& text : kDocs) expected += (expected.empty() ? "" : "|") + c.start + text;
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(files_in(dir_ / "out"), (std::set<std::string>{"a.sum", "b.sum", "link.sum", "sub/", "sub/deeper/",
+                                                            "sub/deeper/c.sum"}));
+  }
+}
+
 // Failures keep the order of the files, and a clash between outputs or
 // with an input still stops the run before anything is made.
 TEST_F(KernovaInputFilesTest, EachSafetyAndOrder) {
