@@ -44,6 +44,20 @@ std::int64_t SentenceColumns::many_words(std::size_t i) const {
 }
 
 bool SentenceTexts::next(std::string_view& text) {
+  if (!read(text)) return false;
+  if (condense_with_ != nullptr) {
+    method::condense(*condense_with_, text, condensed_text_);
+    text = condensed_text_;
+  }
+  return true;
+}
+
+bool SentenceTexts::skip() {
+  std::string_view text;
+  return read(text);
+}
+
+bool SentenceTexts::read(std::string_view& text) {
   while (file_ < files_.size()) {
     if (!file_open_) {
       blocks_.reset(files_[file_], 0, files_[file_].size());
@@ -130,10 +144,18 @@ Summary summarize_files(const Edition& edition, std::vector<SentenceFile> senten
   SentenceColumns& sentences = corpus.sentences;
 
   if (options.remove_stopwords) {
-    // Every word is in the vocabulary, with its stopword mark.
-    condense_files(summary.storage,
-                   [&vocabulary](std::string_view word) { return vocabulary.word(word).stopword; });
-    summary.condensed = true;
+    // Sentences held in memory are condensed in memory, where the texts a
+    // summary hands out may be viewed as long as it lives. Those of open
+    // files are condensed as they are read back, the unselected never.
+    if (std::all_of(summary.storage.begin(), summary.storage.end(),
+                    [](const SentenceFile& file) { return file.in_memory(); })) {
+      // Every word is in the vocabulary, with its stopword mark.
+      condense_files(summary.storage,
+                     [&vocabulary](std::string_view word) { return vocabulary.word(word).stopword; });
+      summary.condensed = true;
+    } else {
+      summary.condense_with = &edition.language;
+    }
   }
 
   std::vector<std::uint32_t> ids;
@@ -187,8 +209,12 @@ std::string extract_text(const Summary& summary) {
   std::string text;
   SentenceTexts reader = summary.texts();
   std::string_view sentence;
-  for (std::size_t i = 0; i < summary.size() && reader.next(sentence); ++i) {
-    if (!summary.columns.selected(i)) continue;
+  for (std::size_t i = 0; i < summary.size(); ++i) {
+    if (!summary.columns.selected(i)) {
+      if (!reader.skip()) break;
+      continue;
+    }
+    if (!reader.next(sentence)) break;
     text += sentence;
     text += '\n';
   }

@@ -126,23 +126,34 @@ inline bool next_line(std::string_view file, std::size_t& pos, bool skip_blanks,
 // The sentences' texts, read in order from the sentence files that hold
 // them: each non-empty line as `load` takes it (blanks and tabs opening a
 // line dropped but on a file's first line), or, in condensed files, every
-// line. A text views the bytes of a file held in memory, valid as long as
-// the file; one read from an open file is valid until the next call.
+// line; with `condense_with`, each such line condensed as it is read. A
+// text views the bytes of a file held in memory, valid as long as the
+// file; one read from an open file, or condensed here, is valid until the
+// next call.
 class SentenceTexts {
  public:
-  SentenceTexts(std::span<const SentenceFile> files, bool condensed) : files_(files), condensed_(condensed) {}
+  SentenceTexts(std::span<const SentenceFile> files, bool condensed,
+                const language::Language* condense_with = nullptr)
+      : files_(files), condensed_(condensed), condense_with_(condense_with) {}
   // The next sentence's text; false after the last.
   bool next(std::string_view& text);
+  // Passes over the next sentence without making its text; false after
+  // the last.
+  bool skip();
 
  private:
+  bool read(std::string_view& line);
+
   std::span<const SentenceFile> files_;
   bool condensed_;
+  const language::Language* condense_with_;
   std::size_t file_ = 0;
   bool file_open_ = false;  // blocks_ reads files_[file_]
   bool file_start_ = true;
   LineBlocks blocks_;
   std::string_view block_;
   std::size_t pos_ = 0;
+  std::string condensed_text_;
 };
 
 // The outcome of one summarizing run. Move-only, so that the texts it
@@ -169,15 +180,18 @@ struct Summary {
   // of first occurrence.
   std::vector<std::string> gist_stems;
 
-  // The sentence files the texts are read from: as loaded, or with -is one
-  // line per sentence holding its condensed text (`condensed`, always held
-  // in memory).
+  // The sentence files the texts are read from: as loaded, or with -is
+  // one line per sentence holding its condensed text (`condensed`, always
+  // held in memory). With -is on open files they stay as loaded and their
+  // sentences are condensed when read back, with the stopwords of
+  // `condense_with`.
   std::vector<SentenceFile> storage;
   bool condensed = false;
+  const language::Language* condense_with = nullptr;
 
   std::size_t size() const { return columns.size(); }
   // The sentences' texts in order (SentenceTexts tells how long each lasts).
-  SentenceTexts texts() const { return SentenceTexts(storage, condensed); }
+  SentenceTexts texts() const { return SentenceTexts(storage, condensed, condense_with); }
   // Every sentence spelt out (32 bytes each): for small inputs and tests,
   // whose sentence files are held in memory (the texts view them).
   std::vector<Sentence> sentences() const;
@@ -191,11 +205,12 @@ struct Summary {
 // line of each file. Fails only when memory runs out: std::bad_alloc
 // (QueryOutOfMemory while comparing sentences with the query). Cost and
 // memory grow linearly with the input; the summary keeps the sentence
-// files (or, with -is, the condensed sentences in memory in their place).
+// files' bytes (or, with -is, the condensed sentences' in their place).
 Summary summarize(const Edition& edition, std::vector<std::string> sentence_files,
                   const SummaryOptions& options);
 // The same for sentence files that may be open files, each read a block at
-// a time, never held whole.
+// a time, never held whole; the summary keeps them, and with -is, when any
+// is open, condenses the sentences only as they are read back.
 Summary summarize_files(const Edition& edition, std::vector<SentenceFile> sentence_files,
                         const SummaryOptions& options);
 
