@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -139,9 +140,10 @@ std::uint32_t StringIndex::find(std::string_view key, std::uint64_t hash) const 
     if (slot.id_plus_one == 0) return kMissing;
     if (slot.tag != wanted.tag || slot.head != wanted.head) continue;
     if (size <= sizeof slot.head) return slot.id_plus_one - 1;
-    const std::string_view candidate = keys_[slot.id_plus_one - 1];
-    if (candidate.size() == size && same_bytes(candidate.data() + 8, key.data() + 8, size - 8)) {
-      return slot.id_plus_one - 1;
+    // Equal tags hold equal sizes below kLongKey.
+    const std::uint32_t id = slot.id_plus_one - 1;
+    if ((size < kLongKey || long_key_size(id) == size) && same_bytes(key_data_[id] + 8, key.data() + 8, size - 8)) {
+      return id;
     }
   }
 }
@@ -152,9 +154,9 @@ void StringIndex::prefetch_key(std::string_view key, std::uint64_t hash, bool by
   if (slot.id_plus_one == 0) return;
   const Slot wanted = slot_for(key, hash);
   if (slot.tag != wanted.tag || slot.head != wanted.head) return;
-  const std::string_view& candidate = keys_[slot.id_plus_one - 1];
+  const char* const& candidate = key_data_[slot.id_plus_one - 1];
   if (bytes) {
-    __builtin_prefetch(candidate.data() + sizeof(Slot::head));
+    __builtin_prefetch(candidate + sizeof(Slot::head));
   } else {
     __builtin_prefetch(&candidate);
   }
@@ -164,27 +166,50 @@ std::uint32_t StringIndex::add(std::string_view key, std::uint64_t hash) {
   // Three slots in four at most are used: the tags keep probing cheap. The
   // first table holds the words of a small text (a few hundred) without
   // growing: a summary of many small texts makes one for each.
-  if ((keys_.size() + 1) * 4 > slots_.size() * 3) grow(std::max<std::size_t>(512, slots_.size() * 2));
+  if ((size() + 1) * 4 > slots_.size() * 3) grow(std::max<std::size_t>(512, slots_.size() * 2));
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = hash & mask;
   while (slots_[i].id_plus_one != 0) i = (i + 1) & mask;
-  keys_.push_back(key);
+  const auto id = static_cast<std::uint32_t>(size());
+  if (key.size() >= kLongKey) long_keys_.emplace_back(id, key.size());
+  key_sizes_.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(key.size(), kLongKey)));
+  key_data_.push_back(key.data());
   slots_[i] = slot_for(key, hash);
-  slots_[i].id_plus_one = static_cast<std::uint32_t>(keys_.size());
-  return static_cast<std::uint32_t>(keys_.size() - 1);
+  slots_[i].id_plus_one = id + 1;
+  return id;
 }
 
-void StringIndex::grow(std::size_t size) {
-  std::vector<Slot, base::HugePageAllocator<Slot>> slots(size);
+void StringIndex::reserve(std::size_t keys) {
+  std::size_t slots = 512;
+  while (keys * 4 > slots * 3) slots *= 2;
+  if (slots > slots_.size()) grow(slots);
+  key_data_.reserve(keys);
+  key_sizes_.reserve(keys);
+}
+
+std::size_t StringIndex::long_key_size(std::uint32_t id) const {
+  const auto found =
+      std::lower_bound(long_keys_.begin(), long_keys_.end(), std::pair<std::uint32_t, std::size_t>(id, 0));
+  return found->second;
+}
+
+void StringIndex::grow(std::size_t slot_count) {
+  std::vector<Slot, base::HugePageAllocator<Slot>> slots(slot_count);
   const std::size_t mask = slots.size() - 1;
-  for (std::size_t id = 0; id < keys_.size(); ++id) {
-    const std::uint64_t h = hash(keys_[id]);
+  for (std::uint32_t id = 0; id < size(); ++id) {
+    const std::string_view key_bytes = key(id);
+    const std::uint64_t h = hash(key_bytes);
     std::size_t i = h & mask;
     while (slots[i].id_plus_one != 0) i = (i + 1) & mask;
-    slots[i] = slot_for(keys_[id], h);
+    slots[i] = slot_for(key_bytes, h);
     slots[i].id_plus_one = static_cast<std::uint32_t>(id + 1);
   }
   slots_ = std::move(slots);
+}
+
+void Vocabulary::reserve(std::size_t words) {
+  words_.reserve(words);
+  word_info_.reserve(words);
 }
 
 Vocabulary::Word Vocabulary::word(std::string_view word) {
@@ -210,21 +235,23 @@ void Vocabulary::words(std::span<const std::string_view> words, std::span<Word> 
     if (ids_[k] != StringIndex::kMissing) __builtin_prefetch(&word_info_[ids_[k]]);
   }
   for (std::size_t k = 0; k < words.size(); ++k) {
-    out[k] = ids_[k] != StringIndex::kMissing ? word_info_[ids_[k]] : find_or_add(words[k], hashes_[k]);
+    out[k] = ids_[k] != StringIndex::kMissing ? info_of(word_info_[ids_[k]]) : find_or_add(words[k], hashes_[k]);
   }
 }
 
 Vocabulary::Word Vocabulary::find_or_add(std::string_view word, std::uint64_t h) {
   const std::uint32_t id = words_.find(word, h);
-  if (id != StringIndex::kMissing) return word_info_[id];
+  if (id != StringIndex::kMissing) return info_of(word_info_[id]);
 
   const std::string_view stem_bytes = stem_cache.stem_of(edition_.stem, word, h, scratch_);
   const std::uint64_t stem_hash = StringIndex::hash(stem_bytes);
   std::uint32_t stem = stems_.find(stem_bytes, stem_hash);
   if (stem == StringIndex::kMissing) stem = stems_.add(arena_.store(stem_bytes), stem_hash);
+  // 2^31 stems would take far more memory than is to be had before.
+  if (stem > UINT32_MAX >> 1) throw std::bad_alloc();
   const Word info{stem, language::stopword_folded(edition_.language, word)};
   words_.add(arena_.store(word), h);
-  word_info_.push_back(info);
+  word_info_.push_back(stem << 1 | (info.stopword ? 1u : 0u));
   return info;
 }
 
@@ -490,6 +517,17 @@ std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, 
 
   std::vector<std::size_t> ends(sentence_files.size(), 0);
   reserve_for(corpus, lines.halves[0].sentences + lines.halves[1].sentences, static_cast<std::size_t>(total));
+  // Distinct words seldom come closer than one in this many bytes of a
+  // large input: reserving room for them spares the table of words its
+  // growth, when old and new tables are both held and every word is
+  // hashed again. A text of fewer words leaves part of the room unused;
+  // the reserve stops at a table of 8 MB (512 Ki slots), beyond which the
+  // table grows as it needs.
+  constexpr std::size_t kBytesPerDistinctWord = 64;
+  constexpr std::size_t kMostWordsReserved = std::size_t{3} << 17;
+  auto words_in = [](std::uint64_t bytes) {
+    return static_cast<std::size_t>(std::min(bytes / kBytesPerDistinctWord, std::uint64_t{kMostWordsReserved}));
+  };
   auto load_pieces = [&vocabulary, &corpus, &ends](std::span<const Piece> pieces) {
     LineBlocks blocks;
     for (const Piece& piece : pieces) {
@@ -508,6 +546,7 @@ std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, 
       worker = std::thread([&] {
         try {
           reserve_for(second_corpus, lines.halves[1].sentences, static_cast<std::size_t>(second_bytes));
+          second_vocabulary.reserve(words_in(second_bytes));
           LineBlocks blocks;
           for (std::size_t k = 0; k < second.size(); ++k) {
             load_piece(second[k], blocks, second_vocabulary, second_corpus);
@@ -525,6 +564,7 @@ std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, 
     }
   }
   try {
+    vocabulary.reserve(words_in(total - second_bytes));
     load_pieces(first);
   } catch (...) {
     if (worker.joinable()) worker.join();

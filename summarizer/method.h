@@ -76,6 +76,8 @@ class StringIndex {
   std::uint32_t find(std::string_view key, std::uint64_t hash) const;
   // `key` must not be in the index yet.
   std::uint32_t add(std::string_view key, std::uint64_t hash);
+  // Room for `keys` keys in all without growing.
+  void reserve(std::size_t keys);
   // Asks memory for the slot where a search for `hash` begins.
   void prefetch(std::uint64_t hash) const {
     if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
@@ -85,8 +87,11 @@ class StringIndex {
   // search for `key` begins when its slot matches, then, with `bytes`
   // once that has come, for the key's bytes beyond the head.
   void prefetch_key(std::string_view key, std::uint64_t hash, bool bytes) const;
-  std::string_view key(std::uint32_t id) const { return keys_[id]; }
-  std::size_t size() const { return keys_.size(); }
+  std::string_view key(std::uint32_t id) const {
+    const std::size_t size = key_sizes_[id] != kLongKey ? key_sizes_[id] : long_key_size(id);
+    return {key_data_[id], size};
+  }
+  std::size_t size() const { return key_data_.size(); }
 
  private:
   struct Slot {
@@ -94,11 +99,18 @@ class StringIndex {
     std::uint32_t tag = 0;          // hash bits above the index's, and the size
     std::uint32_t id_plus_one = 0;  // 0: the slot is free
   };
+  // Keys are kept as their first byte's address and their size, one byte
+  // for most (9 bytes a key, where a view takes 16); a size from kLongKey
+  // up is kept aside, by id.
+  static constexpr std::uint8_t kLongKey = 255;
   static Slot slot_for(std::string_view key, std::uint64_t hash);
   void grow(std::size_t slots);
+  std::size_t long_key_size(std::uint32_t id) const;
 
   std::vector<Slot, base::HugePageAllocator<Slot>> slots_;
-  std::vector<std::string_view, base::HugePageAllocator<std::string_view>> keys_;
+  std::vector<const char*, base::HugePageAllocator<const char*>> key_data_;
+  std::vector<std::uint8_t> key_sizes_;
+  std::vector<std::pair<std::uint32_t, std::size_t>> long_keys_;  // in id order
 };
 
 // The words and stems of one run. Each distinct word (as spelt, case
@@ -112,6 +124,10 @@ class Vocabulary {
   };
 
   explicit Vocabulary(const Edition& edition) : edition_(edition) {}
+
+  // Room for `words` distinct words before the table of words grows:
+  // growing rehashes every word in it.
+  void reserve(std::size_t words);
 
   const Edition& edition() const { return edition_; }
   Word word(std::string_view word);
@@ -132,13 +148,16 @@ class Vocabulary {
   const Edition& edition_;
   Arena arena_;
   StringIndex words_;
-  std::vector<Word, base::HugePageAllocator<Word>> word_info_;
+  // Each word's Word in four bytes: the stem id times 2, plus 1 for a
+  // stopword.
+  std::vector<std::uint32_t, base::HugePageAllocator<std::uint32_t>> word_info_;
   StringIndex stems_;
   std::string scratch_;
   std::vector<std::uint64_t> hashes_;  // work space of words()
   std::vector<std::uint32_t> ids_;
 
   Word find_or_add(std::string_view word, std::uint64_t hash);
+  static Word info_of(std::uint32_t packed) { return Word{packed >> 1, (packed & 1) != 0}; }
 };
 
 // The loaded input: the sentences' numbers, and for each sentence the stem

@@ -199,6 +199,39 @@ TEST(SummarizerLoadTest, WordCountsOfAnySizeComeBack) {
   }
 }
 
+// The vocabulary's index tells keys apart by the bytes a slot holds (the
+// first eight, the size up to 254, hash bits) and then by the key itself:
+// keys that share all the slot holds must still be told apart, and come
+// back whole, before and after the table grows.
+TEST(SummarizerLoadTest, IndexTellsApartKeysThatShareTheirSlotBytes) {
+  std::vector<std::string> keys;
+  for (std::size_t size : {1, 7, 8, 9, 16, 17, 254, 255, 256, 1000}) {
+    for (char last : {'a', 'b'}) {
+      std::string key(size, 'k');
+      key.back() = last;
+      keys.push_back(key);
+    }
+  }
+  keys.push_back(std::string(300, 'k') + "z");  // long keys of other sizes beyond 254
+  keys.push_back(std::string(301, 'k') + "z");
+  method::StringIndex index;
+  std::vector<std::string> filler;  // enough keys to make the table grow
+  for (int i = 0; i < 2000; ++i) filler.push_back("filler" + std::to_string(i));
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (std::uint32_t id = 0; id < keys.size(); ++id) {
+      EXPECT_EQ(index.find(keys[id], method::StringIndex::hash(keys[id])), id) << keys[id].size();
+      EXPECT_EQ(index.key(id), keys[id]) << keys[id].size();
+    }
+    const std::string missing = std::string(255, 'k') + "c";
+    EXPECT_EQ(index.find(missing, method::StringIndex::hash(missing)), method::StringIndex::kMissing);
+  };
+  for (const std::string& key : keys) index.add(key, method::StringIndex::hash(key));
+  check("before growing");
+  for (const std::string& key : filler) index.add(key, method::StringIndex::hash(key));
+  check("after growing");
+}
+
 // A large input is loaded in two halves on two threads and joined: the
 // result must be what loading the files one after another gives, stem ids
 // included (the centroid method sums over stems in id order).
