@@ -66,40 +66,49 @@ void write_tsv(const api::SummaryWalk& summary, Sink& sink) {
 // (for jsonl) on one.
 class JsonWriter {
  public:
-  JsonWriter(Sink& sink, bool pretty) : sink_(sink), pretty_(pretty) {}
+  JsonWriter(Sink& sink, bool pretty) : sink_(sink), pretty_(pretty), utf8_out_(sink.to() == Charset::kUtf8) {}
 
   // The name of the next member (with its separator from the last one).
   void key(std::string_view name) {
     next_item();
-    sink_.put('"');
-    sink_.put(name);
-    sink_.put(pretty_ ? "\": " : "\":");
+    ascii("\"");
+    ascii(name);
+    ascii(pretty_ ? "\": " : "\":");
   }
   void raw(std::string_view value) { sink_.put(value); }
+  // ASCII text such as a number or null, the same in every encoding but
+  // UTF-16 (which JSON is never written in).
+  void ascii(std::string_view value) {
+    if (utf8_out_) {
+      sink_.put_converted(value);
+    } else {
+      sink_.put(value);
+    }
+  }
   // Text in the summary's encoding.
   void string(std::string_view value) { put_json_string(value, sink_); }
   // Text from elsewhere (names, the query, the version).
   void outside_string(std::string_view value) { put_json_string(valid_utf8(value), sink_, true); }
-  void boolean(bool value) { sink_.put(value ? "true" : "false"); }
-  void number(std::int64_t value) { sink_.put(std::to_string(value)); }
-  void size(std::size_t value) { sink_.put(std::to_string(value)); }
+  void boolean(bool value) { ascii(value ? "true" : "false"); }
+  void number(std::int64_t value) { put_number(value); }
+  void size(std::size_t value) { put_number(value); }
 
   // An object or an array; `broken` puts its items on lines of their own
   // when pretty.
   void open(char bracket, bool broken) {
-    sink_.put(bracket);
+    ascii(std::string_view(&bracket, 1));
     levels_.push_back({broken, true});
   }
   void close(char bracket) {
     const Level level = levels_.back();
     levels_.pop_back();
     if (level.broken && pretty_ && !level.first) newline();
-    sink_.put(bracket);
+    ascii(std::string_view(&bracket, 1));
   }
   // Before an array's item.
   void next_item() {
     Level& level = levels_.back();
-    if (!level.first) sink_.put(pretty_ && !level.broken ? ", " : ",");
+    if (!level.first) ascii(pretty_ && !level.broken ? ", " : ",");
     level.first = false;
     if (level.broken && pretty_) newline();
   }
@@ -110,12 +119,25 @@ class JsonWriter {
     bool first;
   };
   void newline() {
-    sink_.put('\n');
-    sink_.put(std::string(2 * levels_.size(), ' '));
+    ascii("\n");
+    constexpr std::string_view kSpaces = "                                ";
+    for (std::size_t indent = 2 * levels_.size(); indent > 0;) {
+      const std::size_t take = std::min(indent, kSpaces.size());
+      ascii(kSpaces.substr(0, take));
+      indent -= take;
+    }
+  }
+  template <typename Number>
+  void put_number(Number value) {
+    // The digits std::to_string gives, without a string to hold them.
+    char digits[24];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    ascii(std::string_view(digits, static_cast<std::size_t>(end - digits)));
   }
 
   Sink& sink_;
   bool pretty_;
+  bool utf8_out_;  // the sink writes UTF-8
   std::vector<Level> levels_;
 };
 
@@ -126,11 +148,11 @@ void write_options(const SummarizeOptions& options, JsonWriter& json) {
   for (std::size_t i = 0; i < std::size(kLengths); ++i) {
     json.key(kLengths[i]);
     if (summary.length.index() != i) {
-      json.raw("null");
+      json.ascii("null");
     } else if (const auto* rate = std::get_if<api::Rate>(&summary.length)) {
-      json.raw(float_text(rate->value, true));
+      json.ascii(float_text(rate->value, true));
     } else if (const auto* share = std::get_if<api::Share>(&summary.length)) {
-      json.raw(float_text(
+      json.ascii(float_text(
           static_cast<float>(static_cast<double>(share->numerator) / static_cast<double>(share->denominator)),
           true));
     } else if (const auto* words = std::get_if<api::MaxWords>(&summary.length)) {
@@ -143,7 +165,7 @@ void write_options(const SummarizeOptions& options, JsonWriter& json) {
   if (summary.query) {
     json.outside_string(*summary.query);
   } else {
-    json.raw("null");
+    json.ascii("null");
   }
   json.key("condense");
   json.boolean(summary.condense);
@@ -201,7 +223,7 @@ void write_json(const api::SummaryWalk& summary, const FormatContext& context, b
   json.key("encoding");
   json.string(summary.encoding == api::Encoding::kUtf8 ? "utf8" : "latin1");
   json.key("threshold");
-  json.raw(float_text(summary.threshold, true));
+  json.ascii(float_text(summary.threshold, true));
   json.key("size_text");
   json.number(summary.size_text);
   json.key("size_extract");
@@ -233,7 +255,7 @@ void write_json(const api::SummaryWalk& summary, const FormatContext& context, b
     json.key("words");
     json.number(s.words);
     json.key("score");
-    json.raw(float_text(s.score, true));
+    json.ascii(float_text(s.score, true));
     json.key("selected");
     json.boolean(s.selected);
     json.key("gist");

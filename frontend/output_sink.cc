@@ -1,6 +1,7 @@
 #include "frontend/output_sink.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "frontend/io.h"
 
@@ -51,8 +52,12 @@ bool is_utf8(std::string_view bytes) {
   return true;
 }
 
-Sink::Sink(Charset from, Charset to) : from_(from), to_(to) {
-  buffer_.reserve(kChunk + 8);
+// Room past a chunk: a UTF-16 surrogate pair is the longest character
+// written before the buffer is checked.
+constexpr std::size_t kSlack = 8;
+
+Sink::Sink(Charset from, Charset to)
+    : from_(from), to_(to), buffer_(std::make_unique_for_overwrite<char[]>(kChunk + kSlack)) {
   if (to_ == Charset::kUtf16Le || to_ == Charset::kUtf16Be) append_utf16(0xFEFF);
 }
 
@@ -60,13 +65,8 @@ void Sink::append_utf16(char32_t code) {
   const auto unit = [this](char32_t value) {
     const char high = static_cast<char>(value >> 8);
     const char low = static_cast<char>(value & 0xFF);
-    if (to_ == Charset::kUtf16Le) {
-      buffer_ += low;
-      buffer_ += high;
-    } else {
-      buffer_ += high;
-      buffer_ += low;
-    }
+    buffer_[used_++] = to_ == Charset::kUtf16Le ? low : high;
+    buffer_[used_++] = to_ == Charset::kUtf16Le ? high : low;
   };
   if (code < 0x10000) {
     unit(code);
@@ -77,34 +77,57 @@ void Sink::append_utf16(char32_t code) {
   }
 }
 
+void Sink::put(char byte) {
+  // Most single bytes are punctuation that stays as it is: an ASCII byte
+  // is the same in ISO 8859-1 and UTF-8.
+  if (from_ == to_ || (from_ == Charset::kLatin1 && to_ == Charset::kUtf8 && static_cast<unsigned char>(byte) < 0x80)) {
+    buffer_[used_++] = byte;
+    if (used_ >= kChunk) flush();
+    return;
+  }
+  put(std::string_view(&byte, 1));
+}
+
 void Sink::put(std::string_view bytes) {
   if (from_ == to_) {
     // No conversion: whole slices of the chunk's size.
     while (!bytes.empty()) {
-      const std::size_t room = kChunk > buffer_.size() ? kChunk - buffer_.size() : 0;
+      const std::size_t room = kChunk > used_ ? kChunk - used_ : 0;
       const std::size_t take = std::min(room, bytes.size());
-      buffer_.append(bytes.substr(0, take));
+      std::memcpy(buffer_.get() + used_, bytes.data(), take);
+      used_ += take;
       bytes.remove_prefix(take);
-      if (buffer_.size() >= kChunk) flush();
+      if (used_ >= kChunk) flush();
+    }
+    return;
+  }
+  if (from_ == Charset::kLatin1 && to_ == Charset::kUtf8) {
+    // ISO 8859-1 to UTF-8: each piece small enough that its bytes fit the
+    // buffer even if all of them take two, so that nothing is checked
+    // inside the loop; text is mostly runs of ASCII, copied whole.
+    while (!bytes.empty()) {
+      if (kChunk - used_ < 2) flush();
+      const std::string_view piece = bytes.substr(0, (kChunk - used_) / 2);
+      bytes.remove_prefix(piece.size());
+      char* out = buffer_.get() + used_;
+      for (std::size_t i = 0; i < piece.size();) {
+        std::size_t ascii = i;
+        while (ascii < piece.size() && static_cast<unsigned char>(piece[ascii]) < 0x80) ++ascii;
+        std::memcpy(out, piece.data() + i, ascii - i);
+        out += ascii - i;
+        if (ascii == piece.size()) break;
+        const auto byte = static_cast<unsigned char>(piece[ascii]);
+        *out++ = static_cast<char>(0xC0 | (byte >> 6));
+        *out++ = static_cast<char>(0x80 | (byte & 0x3F));
+        i = ascii + 1;
+      }
+      used_ = static_cast<std::size_t>(out - buffer_.get());
+      if (used_ >= kChunk) flush();
     }
     return;
   }
   while (!bytes.empty()) {
-    if (from_ == Charset::kLatin1 && to_ == Charset::kUtf8) {
-      // ISO 8859-1 to UTF-8: a run of ASCII bytes goes over whole, and
-      // most text is such runs.
-      const std::size_t room = kChunk > buffer_.size() ? kChunk - buffer_.size() : 0;
-      std::size_t ascii = 0;
-      while (ascii < bytes.size() && ascii < room && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
-      buffer_.append(bytes.substr(0, ascii));
-      bytes.remove_prefix(ascii);
-      if (!bytes.empty() && static_cast<unsigned char>(bytes.front()) >= 0x80 && buffer_.size() < kChunk) {
-        const unsigned char byte = static_cast<unsigned char>(bytes.front());
-        bytes.remove_prefix(1);
-        buffer_ += static_cast<char>(0xC0 | (byte >> 6));
-        buffer_ += static_cast<char>(0x80 | (byte & 0x3F));
-      }
-    } else if (from_ == Charset::kLatin1) {
+    if (from_ == Charset::kLatin1) {
       const unsigned char byte = static_cast<unsigned char>(bytes.front());
       bytes.remove_prefix(1);
       append_utf16(byte);
@@ -113,23 +136,24 @@ void Sink::put(std::string_view bytes) {
       bytes.remove_prefix(length);
       append_utf16(code);
     }
-    if (buffer_.size() >= kChunk) flush();
+    if (used_ >= kChunk) flush();
   }
 }
 
 void Sink::put_converted(std::string_view bytes) {
-  if (buffer_.size() + bytes.size() > kChunk) flush();
+  if (used_ + bytes.size() > kChunk) flush();
   if (bytes.size() >= kChunk) {
     deliver(bytes);
   } else {
-    buffer_.append(bytes);
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
   }
 }
 
 void Sink::flush() {
-  if (buffer_.empty()) return;
-  deliver(buffer_);
-  buffer_.clear();
+  if (used_ == 0) return;
+  deliver(std::string_view(buffer_.get(), used_));
+  used_ = 0;
 }
 
 void StreamSink::deliver(std::string_view bytes) {

@@ -33,7 +33,7 @@ class Sink {
   Sink& operator=(const Sink&) = delete;
 
   void put(std::string_view bytes);
-  void put(char byte) { put(std::string_view(&byte, 1)); }
+  void put(char byte);
   // Appends bytes that are in the output's encoding already.
   void put_converted(std::string_view bytes);
 
@@ -59,7 +59,10 @@ class Sink {
 
   Charset from_;
   Charset to_;
-  std::string buffer_;
+  // Bytes waiting to be delivered: up to a chunk, and room past it for
+  // the longest character a conversion writes at once.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
 };
 
 // Writes to a stream such as standard output, flushed at finish().

@@ -576,6 +576,32 @@ TEST(SinkTest, Latin1ToUtf8MatchesOneByteAtATime) {
     for (std::size_t at = 0; at < latin1.size(); at += piece) sink.put(std::string_view(latin1).substr(at, piece));
     EXPECT_TRUE(sink.bytes() == expected);
   }
+  // Single bytes and bytes already converted, between pieces, keep their
+  // places; a sink that converts nothing passes everything as it is.
+  frontend::StringSink mixed(frontend::Charset::kLatin1, frontend::Charset::kUtf8);
+  frontend::StringSink same(frontend::Charset::kUtf8, frontend::Charset::kUtf8);
+  std::string mixed_expected;
+  std::string same_expected;
+  for (std::size_t at = 0; at < latin1.size(); at += 1000) {
+    const std::string_view piece = std::string_view(latin1).substr(at, 1000);
+    mixed.put(piece);
+    mixed.put('\xE9');
+    mixed.put('"');
+    mixed.put_converted("\xC3\xA7,");
+    same.put(piece);
+    same.put('\xE9');
+    same.put_converted("\xC3\xA7,");
+    for (const char c : piece) {
+      const auto byte = static_cast<unsigned char>(c);
+      mixed_expected += byte < 0x80 ? std::string(1, c)
+                                    : std::string{static_cast<char>(0xC0 | (byte >> 6)),
+                                                  static_cast<char>(0x80 | (byte & 0x3F))};
+    }
+    mixed_expected += "\xC3\xA9\"\xC3\xA7,";
+    same_expected += std::string(piece) + "\xE9\xC3\xA7,";
+  }
+  EXPECT_TRUE(mixed.bytes() == mixed_expected);
+  EXPECT_TRUE(same.bytes() == same_expected);
 }
 
 }  // namespace
