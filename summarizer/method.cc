@@ -575,8 +575,13 @@ std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, 
   if (failure) std::rethrow_exception(failure);
 
   const std::size_t first_sentences = corpus.sentences.size();
+  const std::size_t first_stems = corpus.stems.size();
   const std::vector<std::uint32_t> ids = vocabulary.take_stems(second_vocabulary);
   append(corpus, second_corpus, ids, vocabulary.stem_count());
+  if (corpus.sentences.size() > first_sentences && first_sentences > 0) {
+    corpus.second_half = first_sentences;
+    corpus.second_half_stems = first_stems;
+  }
   for (std::size_t k = 0; k < second.size(); ++k) ends[second[k].index] = first_sentences + second_ends[k];
   return ends;
 }
@@ -722,20 +727,21 @@ std::span<const std::uint32_t> stems_at(const Corpus& corpus, std::size_t senten
 void mark(SentenceColumns& sentences, const Corpus& corpus, std::span<const std::uint8_t> gist_stem,
           float threshold, float rate) {
   if (rate < 0.0f) return;
-  std::vector<std::uint32_t> ids;
-  StemReader reader(corpus);
-  for (std::size_t i = 0; i < sentences.size(); ++i) {
-    if (sentences.selected(i) || !(sentences.score(i) > threshold)) {
-      reader.skip();
-      continue;
-    }
-    for (std::uint32_t stem : reader.next(ids)) {
-      if (gist_stem[stem]) {
-        sentences.set_selected(i, true);
-        break;
+  for_halves(corpus, [&](std::size_t begin, std::size_t end, StemReader reader) {
+    std::vector<std::uint32_t> ids;
+    for (std::size_t i = begin; i < end; ++i) {
+      if (sentences.selected(i) || !(sentences.score(i) > threshold)) {
+        reader.skip();
+        continue;
+      }
+      for (std::uint32_t stem : reader.next(ids)) {
+        if (gist_stem[stem]) {
+          sentences.set_selected(i, true);
+          break;
+        }
       }
     }
-  }
+  });
 }
 
 void trim(SentenceColumns& sentences, std::int64_t size_extract) {

@@ -11,11 +11,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/huge_pages.h"
@@ -176,6 +179,11 @@ struct Corpus {
   std::vector<std::uint8_t> stems;
   std::vector<std::int64_t> frequency;
   std::int64_t size_text = 0;
+  // When the input was loaded in two halves: the first sentence of the
+  // second, and where its stems begin in `stems` (for steps that then run
+  // on two threads, see for_halves); 0 otherwise.
+  std::size_t second_half = 0;
+  std::size_t second_half_stems = 0;
 
   // Appends `value` to `stems`.
   void put(std::uint64_t value) {
@@ -196,6 +204,8 @@ struct Corpus {
 class StemReader {
  public:
   explicit StemReader(const Corpus& corpus) : at_(corpus.stems.data()) {}
+  // From the sentence whose stems begin at `offset` in corpus.stems on.
+  StemReader(const Corpus& corpus, std::size_t offset) : at_(corpus.stems.data() + offset) {}
 
   // The stem ids of the next sentence, decoded into `ids` (which is
   // overwritten); the span views `ids`.
@@ -224,6 +234,43 @@ class StemReader {
   }
   const std::uint8_t* at_;
 };
+
+// Runs `step(begin, end, reader)` for the sentences [begin, end), `reader`
+// at sentence `begin`: for the two halves of a corpus loaded in two, the
+// second on a thread of its own (or, with none to be had, after the
+// first), else once for all. A step may change only its own sentences'
+// entries. An exception of either step is thrown here once both are done.
+template <typename Step>
+void for_halves(const Corpus& corpus, Step&& step) {
+  const std::size_t count = corpus.sentences.size();
+  const std::size_t middle = corpus.second_half;
+  if (middle == 0 || middle >= count) {
+    step(std::size_t{0}, count, StemReader(corpus));
+    return;
+  }
+  std::exception_ptr failure;
+  std::thread other;
+  try {
+    other = std::thread([&] {
+      try {
+        step(middle, count, StemReader(corpus, corpus.second_half_stems));
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    step(std::size_t{0}, count, StemReader(corpus));
+    return;
+  }
+  try {
+    step(std::size_t{0}, middle, StemReader(corpus));
+  } catch (...) {
+    other.join();
+    throw;
+  }
+  other.join();
+  if (failure) std::rethrow_exception(failure);
+}
 
 // The stems of sentence `sentence`, read from the first sentence on (cost:
 // the stems before it); as StemReader::next.

@@ -160,12 +160,13 @@ Summary summarize_files(const Edition& edition, std::vector<SentenceFile> senten
 
   std::vector<std::uint32_t> ids;
   std::span<float> scores = sentences.scores();
-  {
-    StemReader reader(corpus);
-    for (std::size_t i = 0; i < sentences.size(); ++i) {
-      scores[i] = sentence_score(reader.next(ids), corpus.frequency, options.average_scores);
+  // Each sentence's score is its own: the halves are scored side by side.
+  for_halves(corpus, [&](std::size_t begin, std::size_t end, StemReader reader) {
+    std::vector<std::uint32_t> stems;
+    for (std::size_t i = begin; i < end; ++i) {
+      scores[i] = sentence_score(reader.next(stems), corpus.frequency, options.average_scores);
     }
-  }
+  });
   // Of the cosines only the best matters: they are not kept.
   BestCosine best;
   if (options.query) {

@@ -308,6 +308,24 @@ TEST(SummarizerLoadTest, LoadingInTwoHalvesGivesWhatLoadingInOrderGives) {
       for (std::uint32_t id = 0; id < vocabulary.stem_count(); ++id) {
         ASSERT_EQ(vocabulary.stem(id), in_order.stem(id)) << id;
       }
+      // Steps run over the halves side by side see every sentence once,
+      // each with its own stems.
+      std::vector<std::vector<std::uint32_t>> by_halves(corpus.sentences.size());
+      method::for_halves(corpus, [&](std::size_t begin, std::size_t end, method::StemReader reader) {
+        std::vector<std::uint32_t> ids;
+        for (std::size_t i = begin; i < end; ++i) {
+          const std::span<const std::uint32_t> stems = reader.next(ids);
+          by_halves[i].assign(stems.begin(), stems.end());
+        }
+      });
+      method::StemReader in_sequence(expected);
+      std::vector<std::uint32_t> ids;
+      for (std::size_t i = 0; i < corpus.sentences.size(); ++i) {
+        const std::span<const std::uint32_t> stems = in_sequence.next(ids);
+        ASSERT_EQ(by_halves[i], std::vector<std::uint32_t>(stems.begin(), stems.end())) << i;
+      }
+      EXPECT_EQ(corpus.second_half != 0, std::string_view(c.name) != "small input, one thread" &&
+                                             std::string_view(c.name) != "no line end after the middle");
       // Words the second half read are found again, with their stems.
       for (const char* word : {"Unended", "Blanks", "The", "line"}) {
         EXPECT_EQ(vocabulary.word(word).stem, in_order.word(word).stem) << word;
