@@ -581,6 +581,8 @@ std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, 
   if (corpus.sentences.size() > first_sentences && first_sentences > 0) {
     corpus.second_half = first_sentences;
     corpus.second_half_stems = first_stems;
+    corpus.second_half_file = second.front().index;
+    corpus.second_half_byte = second.front().begin;
   }
   for (std::size_t k = 0; k < second.size(); ++k) ends[second[k].index] = first_sentences + second_ends[k];
   return ends;

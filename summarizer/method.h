@@ -11,17 +11,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "base/huge_pages.h"
+#include "base/side_by_side.h"
 #include "language/language.h"
 #include "language/word_hash.h"
 #include "summarizer/edition.h"
@@ -184,6 +182,9 @@ struct Corpus {
   // on two threads, see for_halves); 0 otherwise.
   std::size_t second_half = 0;
   std::size_t second_half_stems = 0;
+  // And where its first line is in the sentence files: file, byte.
+  std::size_t second_half_file = 0;
+  std::uint64_t second_half_byte = 0;
 
   // Appends `value` to `stems`.
   void put(std::uint64_t value) {
@@ -248,28 +249,8 @@ void for_halves(const Corpus& corpus, Step&& step) {
     step(std::size_t{0}, count, StemReader(corpus));
     return;
   }
-  std::exception_ptr failure;
-  std::thread other;
-  try {
-    other = std::thread([&] {
-      try {
-        step(middle, count, StemReader(corpus, corpus.second_half_stems));
-      } catch (...) {
-        failure = std::current_exception();
-      }
-    });
-  } catch (const std::system_error&) {
-    step(std::size_t{0}, count, StemReader(corpus));
-    return;
-  }
-  try {
-    step(std::size_t{0}, middle, StemReader(corpus));
-  } catch (...) {
-    other.join();
-    throw;
-  }
-  other.join();
-  if (failure) std::rethrow_exception(failure);
+  base::side_by_side([&] { step(std::size_t{0}, middle, StemReader(corpus)); },
+                     [&] { step(middle, count, StemReader(corpus, corpus.second_half_stems)); });
 }
 
 // The stems of sentence `sentence`, read from the first sentence on (cost:

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/huge_pages.h"
+#include "base/side_by_side.h"
 #include "summarizer/method.h"
 
 namespace kernova::summarizer {
@@ -55,6 +56,15 @@ bool SentenceTexts::next(std::string_view& text) {
 bool SentenceTexts::skip() {
   std::string_view text;
   return read(text);
+}
+
+void SentenceTexts::start_at(std::size_t file, std::uint64_t byte) {
+  file_ = file;
+  file_open_ = file_ < files_.size();
+  if (file_open_) blocks_.reset(files_[file_], byte, files_[file_].size());
+  block_ = {};
+  pos_ = 0;
+  file_start_ = byte == 0;
 }
 
 bool SentenceTexts::read(std::string_view& text) {
@@ -157,6 +167,11 @@ Summary summarize_files(const Edition& edition, std::vector<SentenceFile> senten
       summary.condense_with = &edition.language;
     }
   }
+  if (!summary.condensed) {
+    summary.second_half = corpus.second_half;
+    summary.second_half_file = corpus.second_half_file;
+    summary.second_half_byte = corpus.second_half_byte;
+  }
 
   std::vector<std::uint32_t> ids;
   std::span<float> scores = sentences.scores();
@@ -206,11 +221,14 @@ Summary summarize_files(const Edition& edition, std::vector<SentenceFile> senten
   return summary;
 }
 
-std::string extract_text(const Summary& summary) {
-  std::string text;
-  SentenceTexts reader = summary.texts();
+namespace {
+
+// Appends to `text` the selected sentences of [begin, end), `reader` at
+// sentence `begin`.
+void append_selected(const Summary& summary, std::size_t begin, std::size_t end, SentenceTexts& reader,
+                     std::string& text) {
   std::string_view sentence;
-  for (std::size_t i = 0; i < summary.size(); ++i) {
+  for (std::size_t i = begin; i < end; ++i) {
     if (!summary.columns.selected(i)) {
       if (!reader.skip()) break;
       continue;
@@ -219,6 +237,27 @@ std::string extract_text(const Summary& summary) {
     text += sentence;
     text += '\n';
   }
+}
+
+}  // namespace
+
+std::string extract_text(const Summary& summary) {
+  std::string text;
+  SentenceTexts reader = summary.texts();
+  const std::size_t middle = summary.second_half;
+  if (middle == 0 || middle >= summary.size()) {
+    append_selected(summary, 0, summary.size(), reader, text);
+    return text;
+  }
+  // Each half read by its own thread, from where its text begins.
+  std::string second;
+  base::side_by_side([&] { append_selected(summary, 0, middle, reader, text); },
+                     [&] {
+                       SentenceTexts second_reader = summary.texts();
+                       second_reader.start_at(summary.second_half_file, summary.second_half_byte);
+                       append_selected(summary, middle, summary.size(), second_reader, second);
+                     });
+  text += second;
   return text;
 }
 

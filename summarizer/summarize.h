@@ -140,6 +140,9 @@ class SentenceTexts {
   // Passes over the next sentence without making its text; false after
   // the last.
   bool skip();
+  // Goes on from byte `byte` of file `file`, where a line begins that is
+  // not the file's first (unless `byte` is 0).
+  void start_at(std::size_t file, std::uint64_t byte);
 
  private:
   bool read(std::string_view& line);
@@ -188,6 +191,13 @@ struct Summary {
   std::vector<SentenceFile> storage;
   bool condensed = false;
   const language::Language* condense_with = nullptr;
+  // When the sentences were loaded in two halves and the files are read
+  // back as loaded: the first sentence of the second half, and the file
+  // and byte where its text begins, for reading the halves side by side;
+  // second_half is 0 otherwise.
+  std::size_t second_half = 0;
+  std::size_t second_half_file = 0;
+  std::uint64_t second_half_byte = 0;
 
   std::size_t size() const { return columns.size(); }
   // The sentences' texts in order (SentenceTexts tells how long each lasts).

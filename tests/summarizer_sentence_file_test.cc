@@ -123,8 +123,13 @@ TEST(SentenceFileTest, OpenFilesSummarizeAsTheSameBytesInMemory) {
       const Summary in_memory = summarize(english_edition(), inputs[input], o.options);
       for (std::size_t block_bytes : {5, 4096}) {
         SCOPED_TRACE(block_bytes);
-        const Summary from_files =
+        Summary from_files =
             summarize_files(english_edition(), open_files_of(inputs[input], block_bytes), o.options);
+        EXPECT_EQ(extract_text(from_files), extract_text(in_memory));
+        // The large input's halves are read back side by side; read in one
+        // go they give the same extract.
+        EXPECT_EQ(from_files.second_half != 0, input == 2);
+        from_files.second_half = 0;
         EXPECT_EQ(extract_text(from_files), extract_text(in_memory));
         ASSERT_EQ(from_files.size(), in_memory.size());
         EXPECT_EQ(from_files.gist_sentence, in_memory.gist_sentence);
