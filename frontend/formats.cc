@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <variant>
 
 #include "frontend/html_format.h"
@@ -54,9 +55,29 @@ void write_tsv(const api::SummaryWalk& summary, Sink& sink) {
   api::SentenceResult s;
   api::SummaryWalk::Cursor cursor = summary.sentences();
   for (std::size_t i = 0; cursor.next(s); ++i) {
-    sink.put(std::to_string(i) + '\t' + std::to_string(s.input) + '\t' + std::to_string(s.words) + '\t' +
-             float_text(s.score, false) + '\t' + (s.selected ? "1" : "0") + '\t' + (s.gist ? "1" : "0") +
-             '\t');
+    // The columns before the sentence, each with its tab, made in place:
+    // three numbers of at most 20 digits, a score of at most 15
+    // characters and two flags.
+    char row[96];
+    char* at = row;
+    const auto column = [&at](std::string_view text) {
+      std::memcpy(at, text.data(), text.size());
+      at += text.size();
+      *at++ = '\t';
+    };
+    const auto number = [&](auto value) {
+      char digits[24];
+      column(std::string_view(
+          digits,
+          static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits)));
+    };
+    number(i);
+    number(s.input);
+    number(s.words);
+    column(float_text(s.score, false));
+    column(s.selected ? "1" : "0");
+    column(s.gist ? "1" : "0");
+    sink.put(std::string_view(row, static_cast<std::size_t>(at - row)));
     put_tsv_field(s.text, sink);
     sink.put('\n');
   }
@@ -66,7 +87,8 @@ void write_tsv(const api::SummaryWalk& summary, Sink& sink) {
 // (for jsonl) on one.
 class JsonWriter {
  public:
-  JsonWriter(Sink& sink, bool pretty) : sink_(sink), pretty_(pretty), utf8_out_(sink.to() == Charset::kUtf8) {}
+  JsonWriter(Sink& sink, bool pretty)
+      : sink_(sink), pretty_(pretty), utf8_out_(sink.to() == Charset::kUtf8) {}
 
   // The name of the next member (with its separator from the last one).
   void key(std::string_view name) {

@@ -80,7 +80,8 @@ void Sink::append_utf16(char32_t code) {
 void Sink::put(char byte) {
   // Most single bytes are punctuation that stays as it is: an ASCII byte
   // is the same in ISO 8859-1 and UTF-8.
-  if (from_ == to_ || (from_ == Charset::kLatin1 && to_ == Charset::kUtf8 && static_cast<unsigned char>(byte) < 0x80)) {
+  if (from_ == to_ ||
+      (from_ == Charset::kLatin1 && to_ == Charset::kUtf8 && static_cast<unsigned char>(byte) < 0x80)) {
     buffer_[used_++] = byte;
     if (used_ >= kChunk) flush();
     return;
