@@ -392,13 +392,28 @@ void split_reading(const language::Language& language, std::string_view text, co
 }
 
 Language detect_language(std::span<const std::string_view> texts, Encoding encoding) {
+  // Whole lines decoded a piece at a time: no copy of a whole text, and
+  // the counting stops when it has enough words.
+  constexpr std::size_t kPiece = std::size_t{64} << 10;
   LanguageCounter counter;
   for (std::size_t i = 0; i < texts.size() && !counter.full(); ++i) {
     try {
-      if (choose_reading(texts[i], encoding).form == Form::kLatin1) {
-        counter.add_text(texts[i]);
-      } else {
-        counter.add_text(decode(texts[i], encoding).text);
+      const std::string_view text = texts[i];
+      const Reading reading = choose_reading(text, encoding);
+      if (reading.form == Form::kLatin1) {
+        counter.add_text(text);
+        continue;
+      }
+      // UTF-8 was checked whole by choose_reading; UTF-16 is checked as it
+      // is decoded, so its pieces are decoded to the end even when no more
+      // words are needed, and any fault in it is told as before.
+      const bool utf16 = reading.form != Form::kUtf8;
+      for (std::size_t from = reading.mark; from < text.size() && (utf16 || !counter.full());) {
+        std::size_t end = text.size();
+        if (text.size() - from > kPiece) end = std::min(line_end_after(text, from + kPiece, reading.form), end);
+        const DecodedText piece = decode_as(text.substr(from, end - from), reading.form, from);
+        if (!counter.full()) counter.add_text(piece.text);
+        from = end;
       }
     } catch (const Error& error) {
       throw Error(error.what(), i);

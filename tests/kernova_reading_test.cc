@@ -380,6 +380,45 @@ TEST(ReadingTest, AutomaticLanguage) {
   EXPECT_THROW(stem("words", Language::kAutomatic), Error);
 }
 
+// ISO 8859-1 text as UTF-16 LE after its byte-order mark.
+std::string latin1_as_utf16le(std::string_view latin1) {
+  std::string out = "\xFF\xFE";
+  for (const char c : latin1) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
+// A long text is read in pieces of whole lines: the words that decide
+// may lie far from its start, and a fault of the encoding past the words
+// counted is still told.
+TEST(ReadingTest, AutomaticLanguageOfLongTexts) {
+  // 100 KB without stopwords, then the only ones, Portuguese, at the end.
+  const std::string latin1 = repeated("casa caf\xE9 rua\r\n", 8000) + repeated("de para ", 50);
+  std::string utf8;
+  for (const char c : latin1) base::append_utf8(static_cast<unsigned char>(c), utf8);
+  const std::string utf16 = latin1_as_utf16le(latin1);
+  for (const std::string* text : {&latin1, static_cast<const std::string*>(&utf8), &utf16}) {
+    const std::string_view texts[] = {*text};
+    EXPECT_EQ(detect_language(texts), Language::kPortuguese);
+  }
+  // English counted up to the limit first; a lone low surrogate after it.
+  std::string faulty = latin1_as_utf16le(repeated("the\n", 6000) + repeated("x\n", 40000));
+  const std::size_t fault = faulty.size() - 4;
+  faulty[fault] = '\x00';
+  faulty[fault + 1] = '\xDC';
+  const std::string_view texts[] = {faulty};
+  try {
+    detect_language(texts);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& error) {
+    EXPECT_EQ(std::string(error.what()), "not valid UTF-16 (byte " + std::to_string(fault + 1) + ")");
+  }
+  const std::string_view good[] = {std::string_view(faulty).substr(0, fault)};
+  EXPECT_EQ(detect_language(good), Language::kEnglish);
+}
+
 // 600 000 short sentences, every 1000th of 300 bytes after 200 blanks.
 std::string many_sources() {
   std::string text;
