@@ -56,7 +56,14 @@ char32_t code_point_at(std::string_view bytes, std::size_t i, std::size_t length
 }
 
 bool has_high_byte(std::string_view bytes) {
-  return std::any_of(bytes.begin(), bytes.end(),
+  // Eight bytes at a time: most texts have none, and are read whole.
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, bytes.data() + i, sizeof eight);
+    if (eight & 0x8080808080808080ull) return true;
+  }
+  return std::any_of(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(),
                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 

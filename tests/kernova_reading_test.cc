@@ -178,6 +178,19 @@ TEST(ReadingTest, TypographicQuotesActAsStraightOnes) {
             "\xABSim. Fim.|\xBB Talvez.");
 }
 
+// The automatic encoding looks at every byte: one character above ASCII,
+// anywhere in a text (the first, the last, either side of each eighth
+// byte), makes it UTF-8 when valid as such and ISO 8859-1 when not.
+TEST(ReadingTest, AutomaticEncodingFindsAHighByteAnywhere) {
+  const std::string ascii = "Plain words of a text.";
+  EXPECT_EQ(split(ascii).input.encoding, Encoding::kLatin1);
+  for (std::size_t at = 0; at <= ascii.size(); ++at) {
+    SCOPED_TRACE(at);
+    EXPECT_EQ(split(ascii.substr(0, at) + "\xC3\xA9" + ascii.substr(at)).input.encoding, Encoding::kUtf8);
+    EXPECT_EQ(split(ascii.substr(0, at) + "\xE9" + ascii.substr(at)).input.encoding, Encoding::kLatin1);
+  }
+}
+
 // Byte-order marks and UTF-16: what is read, and what is refused.
 TEST(ReadingTest, ByteOrderMarksAndUtf16) {
   const std::string text = kOpen + "Caf\xC3\xA9 " + kGrin + " time." + kClose + " He left.\r\nDone";
