@@ -4,11 +4,13 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -137,6 +139,16 @@ class InputLock {
   FileDescriptor file_;
 };
 
+// Whether the descriptor `fd` lies in the lower half of those the process
+// may have. Descriptors are numbered from the lowest free one: keeping
+// sentence files open only there leaves the upper half free, however many
+// inputs a run has and whatever descriptors it was given.
+bool in_lower_half(int fd) {
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+  return limit.rlim_cur == RLIM_INFINITY || static_cast<rlim_t>(fd) < limit.rlim_cur / 2;
+}
+
 // Writes the extract beside its final name and renames it into place, so
 // that the file appears whole or not at all.
 void write_extract(const std::string& name, const summarizer::Summary& summary) {
@@ -205,6 +217,9 @@ void summarize_files(const ClassicEdition& edition, const summarizer::CommandLin
 }  // namespace
 
 summarizer::SentenceFile split_into_sentences(const ClassicEdition& edition, const std::string& input) {
+  // A small sentence file costs little memory: it is read whole, and keeps
+  // no descriptor.
+  constexpr std::uint64_t kStaysOpenFrom = std::uint64_t{1} << 20;
   const std::string sentence_file = input + ".seg";
   const InputLock lock(input);
   // The sentence file is the run's own from here until it is removed.
@@ -213,15 +228,20 @@ summarizer::SentenceFile split_into_sentences(const ClassicEdition& edition, con
   std::optional<summarizer::SentenceFile> sentences;
   try {
     if (!run_splitter_program(edition, input)) throw Error("the splitter failed");
-    FileDescriptor file = base::open_file(sentence_file);
-    struct stat info;
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) throw Error("not a regular file");
-    sentences.emplace(std::move(file), static_cast<std::uint64_t>(info.st_size));
+    {
+      FileDescriptor file = base::open_file(sentence_file);
+      struct stat info;
+      if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) &&
+          static_cast<std::uint64_t>(info.st_size) >= kStaysOpenFrom && in_lower_half(file.get())) {
+        sentences.emplace(std::move(file), static_cast<std::uint64_t>(info.st_size));
+      }
+    }
+    if (!sentences) sentences.emplace(base::read_file(sentence_file, true));
   } catch (const Error&) {
     throw Failure("\tERROR: can not open " + sentence_file + "\n");
   }
   ::unlink(sentence_file.c_str());
-  // Its name is gone; the open file is read a block at a time from here.
+  // Its name is gone; an open file is read a block at a time from here.
   return std::move(*sentences);
 }
 

@@ -23,10 +23,13 @@ namespace kernova::classic {
 Outcome run_summarizer(const ClassicEdition& edition,
                        const std::variant<summarizer::CommandLine, summarizer::UsageError>& command_line);
 
-// The sentence file of `input`: runs the splitter on it, opens what it wrote
-// and deletes its name; the summarizer reads the open file. Throws Failure ("\tERROR: can not open
-// <input>.seg\n") when the splitter cannot be started, fails, or leaves no
-// readable sentence file; an older sentence file is then never read.
+// The sentence file of `input`: runs the splitter on it and deletes what it
+// wrote, after reading it whole, or, when it is large (1 MiB or more) and
+// its descriptor is in the lower half of those the process may have, after
+// opening it: the summarizer then reads the open file. Throws Failure
+// ("\tERROR: can not open <input>.seg\n") when the splitter cannot be
+// started, fails, or leaves no readable sentence file; an older sentence
+// file is then never read.
 summarizer::SentenceFile split_into_sentences(const ClassicEdition& edition, const std::string& input);
 
 }  // namespace kernova::classic

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -259,6 +260,44 @@ TEST_F(SummarizerProgramTest, BytesPassThroughUnchanged) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(escape(read_file(dir_ / "odd.sum")),
             escape(std::string("Cats\rchase mi\0ce.\n", 18) + long_word + " cats " + long_word + ".\n"));
+}
+
+// A large sentence file is read from the open file, a small one whole; a
+// run of many large inputs keeps sentence files open only in the lower half
+// of the descriptors it may have and reads the others whole, with the same
+// extract.
+TEST_F(SummarizerProgramTest, ManyLargeInputsWithFewDescriptors) {
+  std::vector<std::string> args = {"-n9"};
+  std::uint32_t seed = 11;
+  for (int i = 0; i < 9; ++i) {
+    std::string text;
+    while (text.size() < (std::size_t{1} << 20) + 4096) {  // a sentence file of over 1 MiB
+      seed = seed * 1103515245u + 12345u;
+      text += seed % 3 == 0 ? "The harbour" : "Boats";
+      for (std::uint32_t w = 0; w < 2 + seed % 7; ++w) {
+        text += ' ';
+        for (std::uint32_t x = (seed >> 9) % 3000 + w; x > 0; x /= 26) text += static_cast<char>('a' + x % 26);
+      }
+      text += ".\n";
+    }
+    const std::string name = "large" + std::to_string(i) + ".txt";
+    write_file(dir_ / name, text);
+    args.push_back(name);
+  }
+  args.push_back("0.9");
+  const RunResult unlimited = kernova(args);
+  ASSERT_EQ(unlimited.status, 0) << unlimited.out;
+  const std::string extract = read_file(dir_ / "multidoc-large8.sum");
+  EXPECT_GT(extract.size(), 100000u);
+  fs::remove(dir_ / "multidoc-large8.sum");
+  // 12 descriptors: at most 6 sentence files (fewer when the run is
+  // given descriptors) stay open, the others are read whole.
+  std::vector<std::string> limited = {"-c", "ulimit -n 12 && exec \"$0\" \"$@\"", program("Kernova_En").string()};
+  limited.insert(limited.end(), args.begin(), args.end());
+  const RunResult result = run("/bin/sh", limited, dir_.path());
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(read_file(dir_ / "multidoc-large8.sum"), extract);
+  for (int i = 0; i < 9; ++i) EXPECT_FALSE(fs::exists(dir_ / ("large" + std::to_string(i) + ".txt.seg")));
 }
 
 // Where the splitter comes from: beside the summarizer, else from PATH.
