@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <variant>
 
@@ -424,9 +425,22 @@ void put_json_string(std::string_view text, Sink& sink, bool converted) {
       sink.put(bytes);
     }
   };
+  // Whether any of the eight bytes at `at` needs an escape: a byte below
+  // 0x20 or equal to '"' or '\\' (the usual tests for a zero byte and a
+  // byte below a bound, exact for telling whether there is one).
+  const auto any_to_escape = [](const char* at) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = kOnes * 0x80;
+    std::uint64_t x;
+    std::memcpy(&x, at, sizeof x);
+    const auto zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+    return (((x - kOnes * 0x20) & ~x & kHigh) | zero_byte(x ^ (kOnes * '"')) | zero_byte(x ^ (kOnes * '\\'))) != 0;
+  };
   sink.put('"');
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    while (i + 8 <= text.size() && !any_to_escape(text.data() + i)) i += 8;
+    if (i == text.size()) break;
     const unsigned char byte = static_cast<unsigned char>(text[i]);
     if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
     put(text.substr(start, i - start));

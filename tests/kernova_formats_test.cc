@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/formats.h"
 #include "frontend/output_sink.h"
 #include "tests/test_util.h"
 
@@ -602,6 +603,50 @@ TEST(SinkTest, Latin1ToUtf8MatchesOneByteAtATime) {
   }
   EXPECT_TRUE(mixed.bytes() == mixed_expected);
   EXPECT_TRUE(same.bytes() == same_expected);
+}
+
+// JSON strings against a plain escaper, one byte at a time: each byte
+// that needs an escape, and its neighbours that do not, at every place in
+// and around the eight bytes the writer looks at together.
+TEST(JsonStringTest, EscapesMatchOneByteAtATime) {
+  const auto reference = [](std::string_view latin1) {
+    std::string out = "\"";
+    for (const char c : latin1) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (c == '"' || c == '\\') {
+        out += '\\';
+        out += c;
+      } else if (c == '\n') {
+        out += "\\n";
+      } else if (c == '\r') {
+        out += "\\r";
+      } else if (c == '\t') {
+        out += "\\t";
+      } else if (byte < 0x20) {
+        constexpr char kHex[] = "0123456789abcdef";
+        out += "\\u00";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+      } else if (byte < 0x80) {
+        out += c;
+      } else {
+        out += static_cast<char>(0xC0 | (byte >> 6));
+        out += static_cast<char>(0x80 | (byte & 0x3F));
+      }
+    }
+    return out + "\"";
+  };
+  const std::string plain = "abcdefghijklmnopqrstuvwx";
+  for (const char special : {'\0', '\x01', '\x1F', ' ', '!', '"', '#', '[', '\\', ']', '\n', '\r', '\t', '\x7F',
+                             '\x80', '\xA2', '\xDC', '\xFF'}) {
+    for (std::size_t at = 0; at <= plain.size(); ++at) {
+      std::string text = plain;
+      text.insert(at, 1, special);
+      SCOPED_TRACE(escape(text));
+      EXPECT_EQ(frontend::json_string(text, false), reference(text));
+      EXPECT_EQ(frontend::json_string(text.substr(0, at + 1), false), reference(text.substr(0, at + 1)));
+    }
+  }
 }
 
 }  // namespace
