@@ -84,26 +84,23 @@ Wrap resolve_wrap(const ReadOptions& options, std::string_view decoded_text) {
 void LanguageCounter::add_text(std::string_view text) {
   const language::WordList& stopwords = language::stopwords_of_both();
   const auto classes = [](char c) { return kCounterClasses[static_cast<unsigned char>(c)]; };
-  std::size_t i = 0;
-  while (i < text.size() && !full()) {
-    while (i < text.size() && !(classes(text[i]) & kWordByte)) ++i;
-    const std::size_t start = i;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at != end && !full()) {
+    while (at != end && !(classes(*at) & kWordByte)) ++at;
+    const char* const start = at;
     // Whether the word holds an a or o with tilde, noted as it is read
     // (a search of the word afterwards cost more than the lookup).
     std::uint8_t seen = 0;
-    for (std::uint8_t byte_class; i < text.size() && ((byte_class = classes(text[i])) & kWordByte); ++i) {
-      seen |= byte_class;
-    }
-    const bool tilde = (seen & kTilde) != 0;
-    if (i == start) break;
-    const std::string_view word = text.substr(start, i - start);
+    for (std::uint8_t byte_class; at != end && ((byte_class = classes(*at)) & kWordByte); ++at) seen |= byte_class;
+    if (at == start) break;
     // One lookup tells both lists.
-    const unsigned lists = stopwords.lists_folded(word);
+    const unsigned lists = stopwords.lists_folded(std::string_view(start, static_cast<std::size_t>(at - start)));
     if (lists == language::kEnglishStopword) {
       ++english_;
     } else if (lists == language::kPortugueseStopword) {
       ++portuguese_;
-    } else if (tilde) {
+    } else if (seen & kTilde) {
       // The lists share many short words; a/o with tilde are Portuguese
       // alone and tell short texts apart.
       ++portuguese_;
