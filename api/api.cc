@@ -235,8 +235,10 @@ struct SplitTexts {
   std::int64_t words = 0;                  // counted only when `count_words_too`
 };
 
+// With `owned` (the strings `texts` view), each text is given back once
+// its sentences are located: nothing reads it afterwards.
 SplitTexts split_texts(const language::Language& language, std::span<const std::string_view> texts,
-                       ReadTexts& read, bool count_words_too) {
+                       std::vector<std::string>* owned, ReadTexts& read, bool count_words_too) {
   SplitTexts split;
   split.sentence_files.reserve(read.readings.size());
   std::size_t sentences = 0;
@@ -254,6 +256,7 @@ SplitTexts split_texts(const language::Language& language, std::span<const std::
       ++sentences;
     });
     split.sentence_ends.push_back(sentences);
+    if (owned != nullptr) std::string().swap((*owned)[i]);
     if (!read.utf8) {
       // ISO 8859-1 sentences are written as the summarizer keeps them: the
       // decoded copy can go.
@@ -516,7 +519,8 @@ std::int64_t SummaryWalk::extract_words() const {
   return words;
 }
 
-SummaryWalk summarize_walk(std::span<const std::string_view> texts, const SummaryOptions& options) {
+SummaryWalk SummaryWalk::make(std::span<const std::string_view> texts, std::vector<std::string>* owned,
+                              const SummaryOptions& options) {
   if (options.method == Method::kCentroid && (options.condense || options.average)) {
     throw Error("the centroid method neither condenses nor averages");
   }
@@ -524,7 +528,8 @@ SummaryWalk summarize_walk(std::span<const std::string_view> texts, const Summar
   const Language language = choose_language(options.read.language, read.readings);
   const LanguageEntry& entry = entry_of(language);
   // Only a share needs the number of words before summarizing.
-  SplitTexts split = split_texts(entry.words(), texts, read, std::holds_alternative<Share>(options.length));
+  SplitTexts split =
+      split_texts(entry.words(), texts, owned, read, std::holds_alternative<Share>(options.length));
   const summarizer::SummaryOptions method = method_options(options, split.words);
   auto state = std::make_shared<SummaryWalk::State>();
   state->method = options.method == Method::kCentroid
@@ -560,6 +565,15 @@ SummaryWalk summarize_walk(std::span<const std::string_view> texts, const Summar
   walk.inputs = std::move(read.inputs);
   walk.state_ = std::move(state);
   return walk;
+}
+
+SummaryWalk summarize_walk(std::span<const std::string_view> texts, const SummaryOptions& options) {
+  return SummaryWalk::make(texts, nullptr, options);
+}
+
+SummaryWalk summarize_walk(std::vector<std::string> texts, const SummaryOptions& options) {
+  const std::vector<std::string_view> views(texts.begin(), texts.end());
+  return SummaryWalk::make(views, &texts, options);
 }
 
 Summary summarize(std::span<const std::string_view> texts, const SummaryOptions& options) {

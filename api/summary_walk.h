@@ -66,6 +66,11 @@ class SummaryWalk {
 
  private:
   friend SummaryWalk summarize_walk(std::span<const std::string_view> texts, const SummaryOptions& options);
+  friend SummaryWalk summarize_walk(std::vector<std::string> texts, const SummaryOptions& options);
+  // Either summarize_walk; `owned` (the strings `texts` view, or null) are
+  // freed as they are done with.
+  static SummaryWalk make(std::span<const std::string_view> texts, std::vector<std::string>* owned,
+                          const SummaryOptions& options);
   friend Summary summarize(std::span<const std::string_view> texts, const SummaryOptions& options);
   std::shared_ptr<State> state_;
 };
@@ -74,6 +79,10 @@ class SummaryWalk {
 // sentences left to read from the result. `texts` need not outlive the
 // call.
 SummaryWalk summarize_walk(std::span<const std::string_view> texts, const SummaryOptions& options);
+// The same, taking the texts: each is freed as soon as it has been cut
+// into sentences, so that a large input is not held while it is
+// summarized.
+SummaryWalk summarize_walk(std::vector<std::string> texts, const SummaryOptions& options);
 
 }  // namespace kernova::api
 

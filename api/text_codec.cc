@@ -55,14 +55,21 @@ char32_t code_point_at(std::string_view bytes, std::size_t i, std::size_t length
   }
 }
 
-bool has_high_byte(std::string_view bytes) {
-  // Eight bytes at a time: most texts have none, and are read whole.
-  std::size_t i = 0;
+// Passes over ASCII from bytes[i] eight bytes at a time: the index of the
+// first group of eight that holds a byte above ASCII, or of the last few
+// bytes that make no group.
+std::size_t skip_ascii(std::string_view bytes, std::size_t i) {
   for (; i + 8 <= bytes.size(); i += 8) {
     std::uint64_t eight;
     std::memcpy(&eight, bytes.data() + i, sizeof eight);
-    if (eight & 0x8080808080808080ull) return true;
+    if (eight & 0x8080808080808080ull) break;
   }
+  return i;
+}
+
+bool has_high_byte(std::string_view bytes) {
+  // Most texts have none, and are read whole.
+  const std::size_t i = skip_ascii(bytes, 0);
   return std::any_of(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(),
                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
@@ -183,6 +190,9 @@ void decode_utf16(std::string_view bytes, Form form, std::size_t base, DecodedTe
 std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
+    // Runs of ASCII, the most of most texts, eight bytes at a time.
+    i = skip_ascii(bytes, i);
+    if (i == bytes.size()) break;
     const std::size_t length = sequence_length(bytes, i);
     if (length == 0) return i;
     i += length;

@@ -340,10 +340,20 @@ void run_summarize(const SummarizeOptions& options, std::FILE* in, std::FILE* ou
   std::vector<std::string> texts;
   texts.reserve(names.size());
   for (const std::string& name : names) texts.push_back(read_input(name, in));
-  const std::vector<std::string_view> views(texts.begin(), texts.end());
+  // HTML writes the bytes between sentences, and needs the texts whole;
+  // the other formats read only a text's first two bytes (its byte-order
+  // mark), and the texts are handed over to be freed once they are split.
+  const bool keep_texts = options.format == OutputFormat::kHtml;
+  std::vector<std::string> starts;
+  if (!keep_texts) {
+    for (const std::string& text : texts) starts.push_back(text.substr(0, 2));
+  }
+  const std::vector<std::string_view> views(keep_texts ? texts.begin() : starts.begin(),
+                                            keep_texts ? texts.end() : starts.end());
   api::SummaryWalk summary;
   try {
-    summary = api::summarize_walk(views, options.summary);
+    summary = keep_texts ? api::summarize_walk(views, options.summary)
+                         : api::summarize_walk(std::move(texts), options.summary);
   } catch (const api::Error& error) {
     if (error.input()) throw input_failure(names[*error.input()], error.what());
     throw Failure("kernova: " + std::string(error.what()) + "\n");

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "api/summary_walk.h"
 #include "api/text_codec.h"
 #include "kernova/kernova.hpp"
 #include "language/language.h"
@@ -47,6 +48,13 @@ TEST(KernovaCodecTest, FindsTheFirstInvalidUtf8Byte) {
       {"ab\xE2\x80", 2},             // cut short at the end
       {"\xE2\x80x", 0},
       {"\xC3\xA9\xFF", 2},
+      // Long runs of ASCII are passed over a word at a time: faults just
+      // after one, and sequences across a word's edge.
+      {std::string(16, 'a'), std::nullopt},
+      {"abcdefgh\xE9", 8},
+      {"abcdefg\xC3\xA9" "abcdefgh\xFF", 17},
+      {std::string(20, 'a') + "\xE2\x80", 20},
+      {"abcdefg\xF0\x9F\x98\x80" "abcdefghij", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(escape(c.bytes));
@@ -298,6 +306,44 @@ TEST(KernovaApiTest, SentencesNameTheirTexts) {
     std::vector<std::size_t> got;
     for (const api::SentenceResult& sentence : summary.sentences) got.push_back(sentence.input);
     EXPECT_EQ(got, inputs);
+  }
+}
+
+// A walk's sentences as text: every field of each.
+std::vector<std::string> walked(const api::SummaryWalk& walk) {
+  std::vector<std::string> lines;
+  api::SummaryWalk::Cursor cursor = walk.sentences();
+  api::SentenceResult s;
+  while (cursor.next(s)) {
+    lines.push_back(std::string(s.text) + "|" + std::to_string(s.input) + "|" + std::to_string(s.offset) + "|" +
+                    std::to_string(s.length) + "|" + std::to_string(s.words) + "|" + std::to_string(s.score) +
+                    "|" + std::to_string(s.selected) + std::to_string(s.gist));
+  }
+  return lines;
+}
+
+// A walk that takes its texts frees each once it is split: its sentences,
+// places and scores are still those of a walk over views, in ISO 8859-1
+// and UTF-8 runs, as read or decoded (UTF-16, unwrapped, CR LF).
+TEST(KernovaApiTest, WalkOverTakenTextsIsTheSame) {
+  const std::string utf16 = std::string("\xFF\xFE") + std::string("T\0h\0e\0 \0e\0n\0d\0.\0\n\0", 18);
+  const std::vector<std::vector<std::string>> runs = {
+      {kStory, "Caf\xE9 open.\r\nIt rains.\r\n", "", kStory + "\n" + kStory},
+      {kStory, "Caf\xC3\xA9 " + kDash + " open late.\nIt rains.\n", utf16, "Four. Five.\n"},
+  };
+  for (const std::vector<std::string>& texts : runs) {
+    for (const bool unwrap : {false, true}) {
+      SCOPED_TRACE(unwrap);
+      api::SummaryOptions options;
+      options.read.unwrap = unwrap;
+      options.condense = unwrap;
+      const std::vector<std::string_view> views(texts.begin(), texts.end());
+      const api::SummaryWalk over_views = api::summarize_walk(views, options);
+      const api::SummaryWalk over_taken = api::summarize_walk(std::vector<std::string>(texts), options);
+      EXPECT_EQ(walked(over_taken), walked(over_views));
+      EXPECT_EQ(over_taken.encoding, over_views.encoding);
+      EXPECT_EQ(over_taken.size_text, over_views.size_text);
+    }
   }
 }
 
