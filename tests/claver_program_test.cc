@@ -6,6 +6,9 @@
 #include <set>
 #include <string>
 
+#include "base/files.h"
+#include "language/language.h"
+#include "splitter/splitter.h"
 #include "tests/test_util.h"
 
 namespace kernova::testing {
@@ -35,7 +38,8 @@ TEST_F(ClaverTest, WritesTheSentenceFileBesideTheInput) {
       {"CR LF is one line end", "First line\r\nSecond. Third.\r\n", "First line\nSecond.\nThird.\n"},
       {"a lone CR is kept", "A\rB. C\r", "A\rB.\nC\r\n"},
       {"CR at the very end", "Fine.\r", "Fine.\n\r\n"},
-      {"Latin-1 bytes pass unchanged", "Caf\351 cr\350me. \300 la carte.\n", "Caf\351 cr\350me.\n\300 la carte.\n"},
+      {"Latin-1 bytes pass unchanged", "Caf\351 cr\350me. \300 la carte.\n",
+       "Caf\351 cr\350me.\n\300 la carte.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,7 +90,10 @@ TEST_F(ClaverTest, Failures) {
   const Case cases[] = {
       {"missing input", {"missing.txt"}, "\tERROR: can not open file missing.txt\n", "missing.txt.seg"},
       {"input is a folder", {"folder"}, "\tERROR: can not open file folder\n", "folder.seg"},
-      {"sentence file name is a folder", {"taken.txt"}, "\tERROR: can not create file taken.txt.seg\n", nullptr},
+      {"sentence file name is a folder",
+       {"taken.txt"},
+       "\tERROR: can not create file taken.txt.seg\n",
+       nullptr},
       {"no argument", {}, "\tERROR: no input file given (usage: CLAVER_En file)\n", nullptr},
   };
   for (const Case& c : cases) {
@@ -105,15 +112,55 @@ TEST_F(ClaverTest, Failures) {
   EXPECT_EQ(entries, 3u);
 }
 
-// A file size limit makes the writes fail part way.
+// A large file is read and split a block at a time while the previous
+// block's sentences are written: the sentence file is still that of the
+// whole text split at once, wherever the blocks and reads end (a line
+// longer than a block, CR LF pairs across reads, an unended last line).
+TEST_F(ClaverTest, ALargeFileSplitsAsAWhole) {
+  std::string text;
+  for (int i = 0; text.size() < (11 << 20); ++i) {
+    const std::string n = std::to_string(i);
+    if (i == 500) text += std::string(5 << 20, 'w') + " Mr. Long line ends. ";
+    text += "Entry " + n + ". Dr. Who said \"go.\"Then " +
+            std::string(static_cast<std::size_t>(i % 97), 'x') +
+            (i % 3 == 0 ? "!\r\n" : " e.g. 3.5 kg (see. here)\n");
+  }
+  // A CR as the last byte of the first read, its LF as the first of the next.
+  text.insert((1 << 20) - 1, "\r\n");
+  text += "Last. And no line end";
+  write_file(dir_ / "big.txt", text);
+  std::string joined;
+  base::join_crlf(text, joined);
+  for (const auto& [edition, language] :
+       {std::pair<std::string, const language::Language*>{"CLAVER_En", &language::english()},
+        {"CLAVER_Por", &language::portuguese()}}) {
+    SCOPED_TRACE(edition);
+    const RunResult result = claver({"big.txt"}, edition);
+    ASSERT_EQ(result.status, 0) << result.out;
+    EXPECT_TRUE(read_file(dir_ / "big.txt.seg") == splitter::segment_text(*language, joined));
+  }
+}
+
+// A file size limit makes the writes fail part way: in the last block, or
+// in one written while the next block is split (the third, at 8 MB).
 TEST_F(ClaverTest, AWriteErrorRemovesThePartialSentenceFile) {
-  write_file(dir_ / "full.txt", std::string(3 << 20, 'a') + ". End.\n");
-  const RunResult result = run("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1024; exec \"$0\" full.txt",
-                                           program("CLAVER_En").string()},
-                               dir_.path());
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "\tERROR: can not write file full.txt.seg\n");
-  EXPECT_EQ(files_in(dir_.path()), (std::set<std::string>{"full.txt"}));
+  std::string blocks;
+  for (int i = 0; i < 12; ++i) blocks += std::string(1 << 20, 'a') + ". End.\n";
+  const struct {
+    std::string text;
+    std::string limit_kb;
+  } cases[] = {{std::string(3 << 20, 'a') + ". End.\n", "1024"}, {blocks, "6144"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit_kb);
+    write_file(dir_ / "full.txt", c.text);
+    const RunResult result = run("/bin/sh",
+                                 {"-c", "trap '' XFSZ; ulimit -f " + c.limit_kb + "; exec \"$0\" full.txt",
+                                  program("CLAVER_En").string()},
+                                 dir_.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "\tERROR: can not write file full.txt.seg\n");
+    EXPECT_EQ(files_in(dir_.path()), (std::set<std::string>{"full.txt"}));
+  }
 }
 
 TEST_F(ClaverTest, AReadErrorIsNotTakenForTheEnd) {
