@@ -32,13 +32,31 @@ std::string summary_note(const std::string& name, const api::SummaryWalk& summar
   return reading_note(name, summary.language, summary.inputs[index], asked, summary.inputs.size() > 1);
 }
 
+// Summarizes `texts`, keeping in `kept` what the format reads of them.
+// HTML writes the bytes between sentences, and keeps the texts whole; the
+// other formats read only a text's first two bytes (its byte-order mark),
+// and the texts are handed over to be freed once they are split.
+api::SummaryWalk summarize_texts(std::vector<std::string> texts, const SummarizeOptions& options,
+                                 std::vector<std::string>& kept) {
+  if (options.format == OutputFormat::kHtml) {
+    kept = std::move(texts);
+    const std::vector<std::string_view> views(kept.begin(), kept.end());
+    return api::summarize_walk(views, options.summary);
+  }
+  kept.clear();
+  for (const std::string& text : texts) kept.push_back(text.substr(0, 2));
+  return api::summarize_walk(std::move(texts), options.summary);
+}
+
 // Summarizes one file into its output file; throws Failure with the
 // message for that file. Returns its -v note, or nothing without -v.
 std::string summarize_one(const SummarizeOptions& options, const std::string& input, const std::string& output) {
   try {
-    const std::string text = read_input(input, nullptr);
-    const std::string_view texts[] = {text};
-    const api::SummaryWalk summary = api::summarize_walk(texts, options.summary);
+    std::vector<std::string> read(1);
+    read[0] = read_input(input, nullptr);
+    std::vector<std::string> kept;
+    const api::SummaryWalk summary = summarize_texts(std::move(read), options, kept);
+    const std::string_view texts[] = {kept[0]};
     const std::string names[] = {input};
     write_summary_to(summary, FormatContext{options, names, texts, std::nullopt, std::nullopt}, output,
                      base::Naming::kProgram, nullptr);
@@ -340,20 +358,10 @@ void run_summarize(const SummarizeOptions& options, std::FILE* in, std::FILE* ou
   std::vector<std::string> texts;
   texts.reserve(names.size());
   for (const std::string& name : names) texts.push_back(read_input(name, in));
-  // HTML writes the bytes between sentences, and needs the texts whole;
-  // the other formats read only a text's first two bytes (its byte-order
-  // mark), and the texts are handed over to be freed once they are split.
-  const bool keep_texts = options.format == OutputFormat::kHtml;
-  std::vector<std::string> starts;
-  if (!keep_texts) {
-    for (const std::string& text : texts) starts.push_back(text.substr(0, 2));
-  }
-  const std::vector<std::string_view> views(keep_texts ? texts.begin() : starts.begin(),
-                                            keep_texts ? texts.end() : starts.end());
+  std::vector<std::string> kept;
   api::SummaryWalk summary;
   try {
-    summary = keep_texts ? api::summarize_walk(views, options.summary)
-                         : api::summarize_walk(std::move(texts), options.summary);
+    summary = summarize_texts(std::move(texts), options, kept);
   } catch (const api::Error& error) {
     if (error.input()) throw input_failure(names[*error.input()], error.what());
     throw Failure("kernova: " + std::string(error.what()) + "\n");
@@ -368,6 +376,7 @@ void run_summarize(const SummarizeOptions& options, std::FILE* in, std::FILE* ou
       throw Failure("kernova: " + options.output + " would overwrite an input\n");
     }
   }
+  const std::vector<std::string_view> views(kept.begin(), kept.end());
   write_summary_to(summary, FormatContext{options, names, views, std::nullopt, std::nullopt}, options.output,
                    base::Naming::kUser, out);
 }
