@@ -112,10 +112,10 @@ TEST_F(ClaverTest, Failures) {
   EXPECT_EQ(entries, 3u);
 }
 
-// A large file is read and split a block at a time while the previous
-// block's sentences are written: the sentence file is still that of the
-// whole text split at once, wherever the blocks and reads end (a line
-// longer than a block, CR LF pairs across reads, an unended last line).
+// A large file is read and split a block at a time: the sentence file is
+// still that of the whole text split at once, wherever the blocks and
+// reads end (a line longer than a block, CR LF pairs across reads, an
+// unended last line).
 TEST_F(ClaverTest, ALargeFileSplitsAsAWhole) {
   std::string text;
   for (int i = 0; text.size() < (11 << 20); ++i) {
@@ -142,7 +142,7 @@ TEST_F(ClaverTest, ALargeFileSplitsAsAWhole) {
 }
 
 // A file size limit makes the writes fail part way: in the last block, or
-// in one written while the next block is split (the third, at 8 MB).
+// in an earlier block's (the limit is 6 MiB of the 12).
 TEST_F(ClaverTest, AWriteErrorRemovesThePartialSentenceFile) {
   std::string blocks;
   for (int i = 0; i < 12; ++i) blocks += std::string(1 << 20, 'a') + ". End.\n";
