@@ -308,51 +308,47 @@ void count_lines(std::string_view bytes, bool file_start, LineCount& count) {
   }
 }
 
-// What loading needs to know before it starts, from one pass over all the
-// bytes: the lines of each half, and where the second half begins (after
-// the first line feed at or past the middle of all the bytes; file
-// `cut_file` at `cut`).
-struct Survey {
-  LineCount halves[2];
-  std::size_t cut_file = 0;
-  std::uint64_t cut = 0;
+// Where the second half of all the bytes begins: just after the first line
+// feed at or past their middle, in file `file` at `at`; at the end of that
+// file when none follows there. `file` is the number of files when there
+// are no bytes.
+struct Cut {
+  std::size_t file = 0;
+  std::uint64_t at = 0;
 };
 
-Survey survey(std::span<const SentenceFile> files, std::uint64_t total) {
-  Survey found;
-  found.cut_file = files.size();
+Cut find_cut(std::span<const SentenceFile> files, std::uint64_t total) {
   const std::uint64_t middle = total / 2;
-  int half = 0;
   std::uint64_t before = 0;
-  LineBlocks blocks;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const SentenceFile& file = files[i];
-    bool cut_here = half == 0 && before + file.size() > middle;
-    blocks.reset(file, 0, file.size());
-    bool file_start = true;
-    std::uint64_t at = 0;
-    for (std::string_view block; blocks.next(block); at += block.size()) {
-      std::string_view rest = block;
-      if (cut_here && at + block.size() > middle - before) {
-        // Blocks end after a line feed: the first one from the middle on
-        // is in this block, unless it is the file's unended last line.
-        const std::size_t from = static_cast<std::size_t>(std::max(middle - before, at) - at);
-        const std::size_t feed = block.find('\n', from);
-        const std::size_t cut = feed == std::string_view::npos ? block.size() : feed + 1;
-        count_lines(block.substr(0, cut), file_start, found.halves[0]);
-        rest = block.substr(cut);
-        file_start = false;
-        found.cut_file = i;
-        found.cut = at + cut;
-        half = 1;
-        cut_here = false;
-      }
-      count_lines(rest, file_start, found.halves[half]);
-      file_start = false;
+    if (before + file.size() > middle) {
+      // Blocks end just after a line feed, or where the file ends (or
+      // ends early): the first block from the middle on holds the cut.
+      LineBlocks blocks;
+      blocks.reset(file, middle - before, file.size());
+      std::string_view block;
+      if (!blocks.next(block)) return Cut{i, file.size()};
+      const std::size_t feed = block.find('\n');
+      const std::size_t cut = feed == std::string_view::npos ? block.size() : feed + 1;
+      return Cut{i, middle - before + cut};
     }
     before += file.size();
   }
-  return found;
+  return Cut{files.size(), 0};
+}
+
+// Counts the lines of `pieces` into `count`.
+void count_pieces(std::span<const Piece> pieces, LineCount& count) {
+  LineBlocks blocks;
+  for (const Piece& piece : pieces) {
+    blocks.reset(*piece.file, piece.begin, piece.end);
+    bool file_start = piece.begin == 0;
+    for (std::string_view block; blocks.next(block);) {
+      count_lines(block, file_start, count);
+      file_start = false;
+    }
+  }
 }
 
 // Room for exactly `sentences` more sentences, and for the stems of the
@@ -494,29 +490,70 @@ std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, 
   constexpr std::size_t kShortestAverageLine = 16;
   std::uint64_t total = 0;
   for (const SentenceFile& file : sentence_files) total += file.size();
-  const Survey lines = survey(sentence_files, total);
-  const bool two_threads =
-      total >= kTwoThreadsFrom && lines.halves[0].feeds + lines.halves[1].feeds <= total / kShortestAverageLine;
+  const Cut cut = find_cut(sentence_files, total);
 
   std::vector<Piece> first;
   std::vector<Piece> second;
   std::uint64_t second_bytes = 0;
   for (std::size_t i = 0; i < sentence_files.size(); ++i) {
     const std::uint64_t size = sentence_files[i].size();
-    if (!two_threads || i < lines.cut_file) {
+    if (i < cut.file) {
       first.push_back(Piece{&sentence_files[i], 0, size, i});
-    } else if (i > lines.cut_file) {
+    } else if (i > cut.file) {
       second.push_back(Piece{&sentence_files[i], 0, size, i});
       second_bytes += size;
     } else {
-      first.push_back(Piece{&sentence_files[i], 0, lines.cut, i});
-      if (lines.cut < size) second.push_back(Piece{&sentence_files[i], lines.cut, size, i});
-      second_bytes += size - std::min(lines.cut, size);
+      first.push_back(Piece{&sentence_files[i], 0, cut.at, i});
+      if (cut.at < size) second.push_back(Piece{&sentence_files[i], cut.at, size, i});
+      second_bytes += size - std::min(cut.at, size);
+    }
+  }
+
+  // Each half's lines are counted on a thread of its own when the input is
+  // large enough for two.
+  LineCount halves[2];
+  {
+    std::thread counter;
+    std::exception_ptr counter_failure;
+    if (total >= kTwoThreadsFrom && !second.empty()) {
+      try {
+        counter = std::thread([&second, &halves, &counter_failure] {
+          try {
+            count_pieces(second, halves[1]);
+          } catch (...) {
+            counter_failure = std::current_exception();
+          }
+        });
+      } catch (const std::system_error&) {
+        // No second thread: this one counts both halves.
+      }
+    }
+    try {
+      count_pieces(first, halves[0]);
+    } catch (...) {
+      if (counter.joinable()) counter.join();
+      throw;
+    }
+    if (counter.joinable()) {
+      counter.join();
+      if (counter_failure) std::rethrow_exception(counter_failure);
+    } else {
+      count_pieces(second, halves[1]);
+    }
+  }
+  const bool two_threads =
+      total >= kTwoThreadsFrom && halves[0].feeds + halves[1].feeds <= total / kShortestAverageLine;
+  if (!two_threads) {
+    first.clear();
+    second.clear();
+    second_bytes = 0;
+    for (std::size_t i = 0; i < sentence_files.size(); ++i) {
+      first.push_back(Piece{&sentence_files[i], 0, sentence_files[i].size(), i});
     }
   }
 
   std::vector<std::size_t> ends(sentence_files.size(), 0);
-  reserve_for(corpus, lines.halves[0].sentences + lines.halves[1].sentences, static_cast<std::size_t>(total));
+  reserve_for(corpus, halves[0].sentences + halves[1].sentences, static_cast<std::size_t>(total));
   // Distinct words seldom come closer than one in this many bytes of a
   // large input: reserving room for them spares the table of words its
   // growth, when old and new tables are both held and every word is
@@ -545,7 +582,7 @@ std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, 
     try {
       worker = std::thread([&] {
         try {
-          reserve_for(second_corpus, lines.halves[1].sentences, static_cast<std::size_t>(second_bytes));
+          reserve_for(second_corpus, halves[1].sentences, static_cast<std::size_t>(second_bytes));
           second_vocabulary.reserve(words_in(second_bytes));
           LineBlocks blocks;
           for (std::size_t k = 0; k < second.size(); ++k) {

@@ -254,6 +254,12 @@ TEST(SummarizerLoadTest, LoadingInTwoHalvesGivesWhatLoadingInOrderGives) {
     }
     return file;
   };
+  // Lines this short are loaded on one thread, however many.
+  auto short_lines = [](std::size_t bytes) {
+    std::string file;
+    while (file.size() < bytes) file += "Go.\n\nA b.\n  \n";
+    return file;
+  };
   const std::string long_line = "Long " + std::string(900000, 'x') + " line.";
   std::string indented;
   for (char c : lines(1500000)) indented += c == '\n' ? "\n  " : std::string(1, c);
@@ -271,6 +277,7 @@ TEST(SummarizerLoadTest, LoadingInTwoHalvesGivesWhatLoadingInOrderGives) {
       {"no line end after the middle", {lines(100000) + long_line}},
       {"last line without line end", {lines(800000), lines(800000) + "Unended"}},
       {"small input, one thread", {lines(1000), lines(1000)}},
+      {"short lines, one thread", {short_lines(700000), "  Blanks kept.\n" + short_lines(700000)}},
   };
   // In memory, and from open files read 4 KB at a time (the long lines
   // outgrow that; the middle falls inside a block).
@@ -324,8 +331,10 @@ TEST(SummarizerLoadTest, LoadingInTwoHalvesGivesWhatLoadingInOrderGives) {
         const std::span<const std::uint32_t> stems = in_sequence.next(ids);
         ASSERT_EQ(by_halves[i], std::vector<std::uint32_t>(stems.begin(), stems.end())) << i;
       }
-      EXPECT_EQ(corpus.second_half != 0, std::string_view(c.name) != "small input, one thread" &&
-                                             std::string_view(c.name) != "no line end after the middle");
+      const std::string_view name = c.name;
+      EXPECT_EQ(corpus.second_half != 0, name != "small input, one thread" &&
+                                             name != "short lines, one thread" &&
+                                             name != "no line end after the middle");
       // Words the second half read are found again, with their stems.
       for (const char* word : {"Unended", "Blanks", "The", "line"}) {
         EXPECT_EQ(vocabulary.word(word).stem, in_order.word(word).stem) << word;
