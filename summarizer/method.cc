@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "base/huge_pages.h"
+#include "base/side_by_side.h"
 
 namespace kernova::summarizer::method {
 namespace {
@@ -512,34 +513,13 @@ std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, 
   // Each half's lines are counted on a thread of its own when the input is
   // large enough for two.
   LineCount halves[2];
-  {
-    std::thread counter;
-    std::exception_ptr counter_failure;
-    if (total >= kTwoThreadsFrom && !second.empty()) {
-      try {
-        counter = std::thread([&second, &halves, &counter_failure] {
-          try {
-            count_pieces(second, halves[1]);
-          } catch (...) {
-            counter_failure = std::current_exception();
-          }
-        });
-      } catch (const std::system_error&) {
-        // No second thread: this one counts both halves.
-      }
-    }
-    try {
-      count_pieces(first, halves[0]);
-    } catch (...) {
-      if (counter.joinable()) counter.join();
-      throw;
-    }
-    if (counter.joinable()) {
-      counter.join();
-      if (counter_failure) std::rethrow_exception(counter_failure);
-    } else {
-      count_pieces(second, halves[1]);
-    }
+  const auto count_first = [&first, &halves] { count_pieces(first, halves[0]); };
+  const auto count_second = [&second, &halves] { count_pieces(second, halves[1]); };
+  if (total >= kTwoThreadsFrom && !second.empty()) {
+    base::side_by_side(count_first, count_second);
+  } else {
+    count_first();
+    count_second();
   }
   const bool two_threads =
       total >= kTwoThreadsFrom && halves[0].feeds + halves[1].feeds <= total / kShortestAverageLine;
