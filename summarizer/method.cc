@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -92,16 +93,130 @@ thread_local StemCache stem_cache;
 
 }  // namespace
 
+// A thread's table of the words of the small inputs it loaded, shared from
+// one input to the next: a word's stem and stopword mark depend on the
+// word and the edition alone. Each distinct stem has a number here; the
+// input being loaded maps it to its own stem id through `stem_runs_`,
+// which tells whether the current run has met the stem yet without being
+// cleared between runs.
+class WordCache {
+ public:
+  bool serves(const Edition& edition) const {
+    return stem_ == edition.stem && language_ == &edition.language;
+  }
+  bool empty() const { return words_.size() == 0; }
+  bool in_use() const { return in_use_; }
+  std::uint64_t last_use() const { return last_use_; }
+
+  // Starts a run of `edition`, `use` its rank among the thread's runs;
+  // returns the run's number. Starts the table again when it holds
+  // another edition's words, is larger than kMostBytes, or was left
+  // incomplete by a failure.
+  std::uint32_t start_run(const Edition& edition, std::uint64_t use) {
+    if (!serves(edition) || broken_ || bytes() > kMostBytes) {
+      *this = WordCache();
+      stem_ = edition.stem;
+      language_ = &edition.language;
+    }
+    if (++run_ == 0) {
+      // The numbers went round: no stem may look met by the new run.
+      std::fill(stem_runs_.begin(), stem_runs_.end(), 0);
+      run_ = 1;
+    }
+    in_use_ = true;
+    last_use_ = use;
+    return run_;
+  }
+  void end_run() { in_use_ = false; }
+
+  void prefetch(std::uint64_t hash) const { words_.prefetch(hash); }
+
+  // The stem number of `word` (whose hash is `hash`) times 2, plus 1 for
+  // a stopword; the word is stemmed (into `scratch`) when new here.
+  std::uint32_t entry(std::string_view word, std::uint64_t hash, std::string& scratch) {
+    const std::uint32_t id = words_.find(word, hash);
+    if (id != StringIndex::kMissing) return word_info_[id];
+    try {
+      return add(word, hash, scratch);
+    } catch (...) {
+      // The tables may no longer agree with one another.
+      broken_ = true;
+      throw;
+    }
+  }
+  std::string_view stem(std::uint32_t number) const { return stems_.key(number); }
+  // The run that last met stem `number` (high half) and the stem's id in
+  // it (low half).
+  std::uint64_t& stem_run(std::uint32_t number) { return stem_runs_[number]; }
+
+  // Bounds the table for a long-lived process that summarizes texts of
+  // ever new words: about 60 000 words.
+  static constexpr std::size_t kMostBytes = kMostSharedTableBytes;
+  std::size_t bytes() const {
+    return words_.bytes() + stems_.bytes() + arena_.bytes() + word_info_.capacity() * sizeof(std::uint32_t) +
+           stem_runs_.capacity() * sizeof(std::uint64_t);
+  }
+
+ private:
+  std::uint32_t add(std::string_view word, std::uint64_t hash, std::string& scratch) {
+    stem_(word, scratch);
+    const std::uint64_t stem_hash = StringIndex::hash(scratch);
+    std::uint32_t stem = stems_.find(scratch, stem_hash);
+    if (stem == StringIndex::kMissing) {
+      stem_runs_.push_back(0);
+      stem = stems_.add(arena_.store(scratch), stem_hash);
+    }
+    // 2^31 stems would take far more memory than is to be had before.
+    if (stem > UINT32_MAX >> 1) throw std::bad_alloc();
+    const std::uint32_t packed = stem << 1 | (language::stopword_folded(*language_, word) ? 1u : 0u);
+    word_info_.push_back(packed);
+    words_.add(arena_.store(word), hash);
+    return packed;
+  }
+
+  void (*stem_)(std::string_view, std::string&) = nullptr;
+  const language::Language* language_ = nullptr;
+  Arena arena_;
+  StringIndex words_;
+  std::vector<std::uint32_t> word_info_;  // as Vocabulary's, with stem numbers
+  StringIndex stems_;
+  std::vector<std::uint64_t> stem_runs_;
+  std::uint32_t run_ = 0;
+  std::uint64_t last_use_ = 0;
+  bool in_use_ = false;
+  bool broken_ = false;
+};
+
+namespace {
+
+// One table for each edition a thread summarizes in (texts of both
+// languages may come in turn).
+struct ThreadCaches {
+  WordCache caches[2];
+  std::uint64_t uses = 0;
+};
+thread_local ThreadCaches thread_caches;
+
+}  // namespace
+
+std::size_t shared_table_bytes() {
+  std::size_t bytes = 0;
+  for (const WordCache& cache : thread_caches.caches) bytes += cache.bytes();
+  return bytes;
+}
+
 std::string_view Arena::store(std::string_view bytes) {
   if (bytes.empty()) return {};
   char* at;
   if (bytes.size() > kArenaBlock / 4) {
     // A long string gets a block of its own; the current block stays open.
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(bytes.size()));
+    bytes_ += bytes.size();
     at = blocks_.back().get();
   } else {
     if (bytes.size() > left_) {
       blocks_.push_back(std::make_unique_for_overwrite<char[]>(kArenaBlock));
+      bytes_ += kArenaBlock;
       free_ = blocks_.back().get();
       left_ = kArenaBlock;
     }
@@ -116,6 +231,8 @@ std::string_view Arena::store(std::string_view bytes) {
 void Arena::adopt(Arena& other) {
   for (std::unique_ptr<char[]>& block : other.blocks_) blocks_.push_back(std::move(block));
   other.blocks_.clear();
+  bytes_ += other.bytes_;
+  other.bytes_ = 0;
   other.free_ = nullptr;
   other.left_ = 0;
 }
@@ -188,6 +305,11 @@ void StringIndex::reserve(std::size_t keys) {
   key_sizes_.reserve(keys);
 }
 
+std::size_t StringIndex::bytes() const {
+  return slots_.capacity() * sizeof(Slot) + key_data_.capacity() * sizeof(const char*) +
+         key_sizes_.capacity() + long_keys_.capacity() * sizeof(long_keys_[0]);
+}
+
 std::size_t StringIndex::long_key_size(std::uint32_t id) const {
   const auto found =
       std::lower_bound(long_keys_.begin(), long_keys_.end(), std::pair<std::uint32_t, std::size_t>(id, 0));
@@ -208,16 +330,81 @@ void StringIndex::grow(std::size_t slot_count) {
   slots_ = std::move(slots);
 }
 
+Vocabulary::~Vocabulary() {
+  if (cache_) cache_->end_run();
+}
+
 void Vocabulary::reserve(std::size_t words) {
+  // Up to this many words (those of some 250 KB of text) an input takes
+  // the shared table, whose lookups cost less than building tables of its
+  // own; a larger one would fill it with words no other input may meet.
+  constexpr std::size_t kMostSharedWords = std::size_t{1} << 12;
+  if (tables_ == Tables::kUndecided && words > kMostSharedWords) tables_ = Tables::kOwn;
+  if (tables_ == Tables::kShared) return;
   words_.reserve(words);
   word_info_.reserve(words);
 }
 
+void Vocabulary::keep_own_tables() {
+  if (shared()) throw std::logic_error("keep_own_tables: the vocabulary shares a table already");
+  tables_ = Tables::kOwn;
+}
+
+bool Vocabulary::use_shared() {
+  if (tables_ != Tables::kUndecided) return shared();
+  ThreadCaches& thread = thread_caches;
+  // The table of this edition, else an empty one, else the one used least
+  // lately; none when both are in use.
+  WordCache* chosen = nullptr;
+  for (WordCache& cache : thread.caches) {
+    if (!cache.in_use() && cache.serves(edition_)) chosen = &cache;
+  }
+  for (WordCache& cache : thread.caches) {
+    if (!chosen && !cache.in_use() && cache.empty()) chosen = &cache;
+  }
+  for (WordCache& cache : thread.caches) {
+    if (!cache.in_use() &&
+        (!chosen || (!chosen->serves(edition_) && cache.last_use() < chosen->last_use()))) {
+      chosen = &cache;
+    }
+  }
+  if (!chosen) {
+    tables_ = Tables::kOwn;
+    return false;
+  }
+  run_ = chosen->start_run(edition_, ++thread.uses);
+  cache_ = chosen;
+  tables_ = Tables::kShared;
+  return true;
+}
+
+Vocabulary::Word Vocabulary::shared_word(std::string_view word, std::uint64_t hash) {
+  const std::uint32_t packed = cache_->entry(word, hash, scratch_);
+  const std::uint32_t number = packed >> 1;
+  std::uint64_t& stem_run = cache_->stem_run(number);
+  if (stem_run >> 32 != run_) {
+    const auto id = static_cast<std::uint32_t>(shared_stems_.size());
+    shared_stems_.push_back(cache_->stem(number));
+    stem_run = std::uint64_t{run_} << 32 | id;
+  }
+  return Word{static_cast<std::uint32_t>(stem_run), (packed & 1) != 0};
+}
+
 Vocabulary::Word Vocabulary::word(std::string_view word) {
-  return find_or_add(word, StringIndex::hash(word));
+  const std::uint64_t hash = StringIndex::hash(word);
+  return use_shared() ? shared_word(word, hash) : find_or_add(word, hash);
 }
 
 void Vocabulary::words(std::span<const std::string_view> words, std::span<Word> out) {
+  if (use_shared()) {
+    hashes_.resize(words.size());
+    for (std::size_t k = 0; k < words.size(); ++k) {
+      hashes_[k] = StringIndex::hash(words[k]);
+      cache_->prefetch(hashes_[k]);
+    }
+    for (std::size_t k = 0; k < words.size(); ++k) out[k] = shared_word(words[k], hashes_[k]);
+    return;
+  }
   // Passes that each ask memory for what the next one reads: the slots,
   // the long words' keys and then their bytes, then the known words'
   // records; only the words still missing then (new ones, each added the
@@ -257,6 +444,8 @@ Vocabulary::Word Vocabulary::find_or_add(std::string_view word, std::uint64_t h)
 }
 
 std::vector<std::uint32_t> Vocabulary::take_stems(Vocabulary& other) {
+  if (shared() || other.shared()) throw std::logic_error("take_stems: a vocabulary with a shared table");
+  tables_ = other.tables_ = Tables::kOwn;
   std::vector<std::uint32_t> ids(other.stems_.size());
   for (std::uint32_t id = 0; id < ids.size(); ++id) {
     const std::string_view key = other.stems_.key(id);
@@ -559,6 +748,10 @@ std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, 
   std::vector<std::size_t> second_ends(second.size());
   std::exception_ptr failure;
   if (!second.empty()) {
+    // The halves' stems are joined from tables of their own; the second
+    // vocabulary is made here but filled and left on the worker's thread.
+    vocabulary.keep_own_tables();
+    second_vocabulary.keep_own_tables();
     try {
       worker = std::thread([&] {
         try {

@@ -56,9 +56,12 @@ class Arena {
   // Takes over `other`'s blocks: what it stored stays where it is, now
   // owned by this arena.
   void adopt(Arena& other);
+  // The bytes of the blocks allocated.
+  std::size_t bytes() const { return bytes_; }
 
  private:
   std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t bytes_ = 0;
   char* free_ = nullptr;
   std::size_t left_ = 0;
 };
@@ -93,6 +96,8 @@ class StringIndex {
     return {key_data_[id], size};
   }
   std::size_t size() const { return key_data_.size(); }
+  // The memory the index takes, its keys' bytes left out.
+  std::size_t bytes() const;
 
  private:
   struct Slot {
@@ -114,9 +119,24 @@ class StringIndex {
   std::vector<std::pair<std::uint32_t, std::size_t>> long_keys_;  // in id order
 };
 
+class WordCache;
+
+// A thread's shared table of words is started again, once no vocabulary
+// uses it, when it takes more than this many bytes.
+inline constexpr std::size_t kMostSharedTableBytes = std::size_t{8} << 20;
+// The memory the calling thread's shared tables take now.
+std::size_t shared_table_bytes();
+
 // The words and stems of one run. Each distinct word (as spelt, case
 // included) is stemmed and looked up in the stopword list once; each
-// distinct stem gets an id.
+// distinct stem gets an id, in the order of the words that first have it.
+//
+// A small input (see `reserve`) keeps its words in a table its thread
+// shares with the small inputs it loaded before (`kernova summarize
+// --each`, a script summarizing text after text): words met there before
+// are neither stemmed nor looked up again, and the tables are not built
+// anew. Its ids and stems are still those of this run alone. Such a
+// vocabulary is used and destroyed on the thread that made it.
 class Vocabulary {
  public:
   struct Word {
@@ -125,28 +145,42 @@ class Vocabulary {
   };
 
   explicit Vocabulary(const Edition& edition) : edition_(edition) {}
+  ~Vocabulary();
+  Vocabulary(const Vocabulary&) = delete;
+  Vocabulary& operator=(const Vocabulary&) = delete;
 
   // Room for `words` distinct words before the table of words grows:
-  // growing rehashes every word in it.
+  // growing rehashes every word in it. Called before the first word, it
+  // also chooses the tables: a vocabulary that may hold more words than a
+  // small input has its own (as does one whose thread's shared table is in
+  // use by another vocabulary); one never reserved shares its thread's.
   void reserve(std::size_t words);
+  // Makes the vocabulary keep tables of its own, whatever it reserves (for
+  // one used on another thread than its maker's); before the first word.
+  void keep_own_tables();
 
   const Edition& edition() const { return edition_; }
   Word word(std::string_view word);
   // word(words[k]) into out[k] for every k, in order (out as long as words).
   void words(std::span<const std::string_view> words, std::span<Word> out);
-  std::string_view stem(std::uint32_t id) const { return stems_.key(id); }
-  std::size_t stem_count() const { return stems_.size(); }
+  std::string_view stem(std::uint32_t id) const { return shared() ? shared_stems_[id] : stems_.key(id); }
+  std::size_t stem_count() const { return shared() ? shared_stems_.size() : stems_.size(); }
 
   // Gives this vocabulary the stems of `other` that it lacks, in the order
   // of their ids there, and returns each of other's stem ids' id here.
   // When `other` read the words that follow those this one read, the ids
   // come out as one vocabulary reading all the words would have given
   // them. `other`'s words are not taken: a word read again is stemmed
-  // again, to the same stem. `other` is left without words or stems.
+  // again, to the same stem. `other` is left without words or stems. Both
+  // must have their own tables (reserved for more than a small input's
+  // words); std::logic_error otherwise.
   std::vector<std::uint32_t> take_stems(Vocabulary& other);
 
  private:
+  enum class Tables : std::uint8_t { kUndecided, kShared, kOwn };
+
   const Edition& edition_;
+  Tables tables_ = Tables::kUndecided;
   Arena arena_;
   StringIndex words_;
   // Each word's Word in four bytes: the stem id times 2, plus 1 for a
@@ -156,7 +190,16 @@ class Vocabulary {
   std::string scratch_;
   std::vector<std::uint64_t> hashes_;  // work space of words()
   std::vector<std::uint32_t> ids_;
+  // With a shared table: the table, this run's number there, and each stem
+  // id's stem (its bytes kept by the table).
+  WordCache* cache_ = nullptr;
+  std::uint32_t run_ = 0;
+  std::vector<std::string_view> shared_stems_;
 
+  bool shared() const { return tables_ == Tables::kShared; }
+  // Chooses the tables when that is not done yet; true for a shared one.
+  bool use_shared();
+  Word shared_word(std::string_view word, std::uint64_t hash);
   Word find_or_add(std::string_view word, std::uint64_t hash);
   static Word info_of(std::uint32_t packed) { return Word{packed >> 1, (packed & 1) != 0}; }
 };

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "summarizer/edition.h"
@@ -151,6 +153,112 @@ TEST(SummarizerLoadTest, StemsAreTheEditionsOwnWhateverCameBefore) {
   };
   check();
   std::thread(check).join();
+}
+
+// What loading a text gives, and the stem ids and stopword marks of a
+// query's words looked up afterwards (the new ones come after the text's).
+struct LoadedText {
+  std::vector<std::uint8_t> stems;
+  std::vector<std::int64_t> frequency;
+  std::vector<std::string> stem_bytes;  // by id
+  std::vector<std::pair<std::uint32_t, bool>> query;
+  bool operator==(const LoadedText&) const = default;
+};
+
+LoadedText load_text(const Edition& edition, std::string_view text, bool own_tables) {
+  method::Vocabulary vocabulary(edition);
+  if (own_tables) vocabulary.keep_own_tables();
+  method::Corpus corpus;
+  method::load(text, vocabulary, corpus);
+  LoadedText loaded{corpus.stems, corpus.frequency, {}, {}};
+  method::for_each_word("The cats and the ships of the storm, colours!", [&](std::string_view word) {
+    const method::Vocabulary::Word info = vocabulary.word(word);
+    loaded.query.emplace_back(info.stem, info.stopword);
+  });
+  for (std::uint32_t id = 0; id < vocabulary.stem_count(); ++id) {
+    loaded.stem_bytes.emplace_back(vocabulary.stem(id));
+  }
+  return loaded;
+}
+
+// A small text's words go into a table its thread keeps for the next ones;
+// what it loads must not depend on what the thread loaded before, nor on
+// another vocabulary in use beside it.
+TEST(SummarizerLoadTest, SharedWordsGiveWhatATextsOwnTablesGive) {
+  const Edition& english = english_edition();
+  const Edition& portuguese = portuguese_edition();
+  const std::string text =
+      "Ships sail in the storm.\nThe storm sank two ships; a ship sailed on.\n"
+      "Colours of the sea: the colour of storms.\nCATS sail? Cats do not.\n";
+  // The same words met in another order, and words of their own.
+  const std::string before =
+      "Colour and colours, the sea.\nStorms sink ships.\nA cat, cats and dogs sailed.\nSailing is "
+      "an art.\n";
+  const std::string portuguese_text = "Os navios e a tempestade.\nA tempestade afundou dois navios.\n";
+  const LoadedText expected = load_text(english, text, true);
+  const LoadedText expected_after = load_text(english, before + text, true);
+  const LoadedText expected_portuguese = load_text(portuguese, portuguese_text, true);
+  ASSERT_GT(expected.stem_bytes.size(), 10u);
+
+  // On a thread that loaded nothing before.
+  std::thread([&] { EXPECT_EQ(load_text(english, text, false), expected); }).join();
+  // After other texts of both editions, twice in a row.
+  load_text(english, before, false);
+  load_text(portuguese, portuguese_text, false);
+  EXPECT_EQ(load_text(english, text, false), expected);
+  EXPECT_EQ(load_text(english, text, false), expected);
+  EXPECT_EQ(load_text(portuguese, portuguese_text, false), expected_portuguese);
+  // While other vocabularies hold the thread's tables: the one of its
+  // edition, then both.
+  {
+    method::Vocabulary holding(english);
+    holding.word("ships");
+    EXPECT_EQ(load_text(english, text, false), expected);
+    method::Vocabulary holding_too(portuguese);
+    holding_too.word("navios");
+    EXPECT_EQ(load_text(english, text, false), expected);
+    EXPECT_EQ(load_text(portuguese, portuguese_text, false), expected_portuguese);
+  }
+  EXPECT_EQ(load_text(english, text, false), expected);
+  // Two threads at once.
+  std::thread other([&] {
+    for (int i = 0; i < 50; ++i) {
+      EXPECT_EQ(load_text(english, i % 2 ? before + text : text, false), i % 2 ? expected_after : expected);
+    }
+  });
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(load_text(english, text, false), expected);
+  other.join();
+}
+
+// A process that summarizes texts of ever new words keeps its shared
+// tables bounded, and a text loaded after they start again is unchanged.
+TEST(SummarizerLoadTest, SharedWordsStayBounded) {
+  const std::string text = "Ships sail in the storm.\nThe storm sank two ships; a ship sailed on.\n";
+  const LoadedText expected = load_text(english_edition(), text, true);
+  std::thread([&] {
+    std::size_t most = 0;
+    bool restarted = false;
+    std::uint32_t next = 0;
+    // Texts of 3 000 words never met before, until several times the
+    // bound's worth of words have been loaded.
+    for (int round = 0; round < 100; ++round) {
+      std::string words;
+      for (int k = 0; k < 3000; ++k, ++next) {
+        for (std::uint32_t n = next + 26 * 26 * 26; n > 0; n /= 26) words += static_cast<char>('a' + n % 26);
+        words += k % 10 == 9 ? ".\n" : " ";
+      }
+      const std::size_t before = method::shared_table_bytes();
+      EXPECT_EQ(load_text(english_edition(), text, false), expected);
+      load_text(english_edition(), words, false);
+      const std::size_t after = method::shared_table_bytes();
+      most = std::max(most, after);
+      restarted = restarted || after < before;
+    }
+    EXPECT_TRUE(restarted);
+    // A text may take the tables past the bound by one doubling of their
+    // room.
+    EXPECT_LE(most, 2 * method::kMostSharedTableBytes + (std::size_t{1} << 20));
+  }).join();
 }
 
 // Stem ids and each sentence's count of them are stored in as few bytes as
