@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "api/languages.h"
 #include "api/splitting.h"
@@ -10,12 +11,14 @@
 #include "api/text_codec.h"
 #include "api/text_traits.h"
 #include "base/lines.h"
+#include "base/side_by_side.h"
 #include "centroid/centroid.h"
 #include "kernova/kernova.hpp"
 #include "language/language.h"
 #include "rouge/rouge.h"
 #include "splitter/splitter.h"
 #include "summarizer/method.h"
+#include "summarizer/sentence_file.h"
 #include "summarizer/summarize.h"
 
 namespace kernova::api {
@@ -229,6 +232,9 @@ class SpanLog {
 // sentence's place in its decoded text, to write it back.
 struct SplitTexts {
   std::vector<std::string> sentence_files;
+  // In place of `sentence_files` when they were spooled: a text's sentence
+  // file may come in two stretches, one of each thread that split it.
+  std::vector<summarizer::SentenceFile> spooled;
   std::vector<std::size_t> sentence_ends;  // per text: the sentences up to its end
   SpanLog spans;                           // per sentence
   SpanLog decoded_spans;                   // per sentence, UTF-8 runs only
@@ -269,6 +275,133 @@ SplitTexts split_texts(const language::Language& language, std::span<const std::
   if (!read.utf8) {
     // Nothing more is read from the decoded texts: with many small texts
     // their records are worth giving back before summarizing.
+    std::vector<DecodedText>().swap(read.decoded);
+    std::vector<std::string_view>().swap(read.readings);
+  }
+  return split;
+}
+
+// Sentence-file bytes written one after another to an unnamed temporary
+// file, by one thread.
+struct SpoolStream {
+  std::shared_ptr<const FileDescriptor> file;
+  std::uint64_t size = 0;  // bytes written so far
+};
+
+// A spool file could not be written.
+struct SpoolFailure {};
+
+// What splitting a stretch of a text gave: where its sentence-file bytes
+// lie in the stream's file, and its sentences' places in the text read.
+struct StretchSplit {
+  std::uint64_t begin = 0;
+  std::uint64_t size = 0;
+  SpanLog places;
+  std::size_t sentences = 0;
+  std::int64_t words = 0;  // counted only when asked to
+};
+
+// Splits reading[from, to), whole lines (or up to the text's end, when
+// `last`), a piece of about `piece_bytes` at a time, writing each piece's
+// sentences to `stream` as soon as they are located. The sentences are
+// those segment_text gives: no rule looks across a line end. Throws
+// SpoolFailure when a write fails.
+void spool_stretch(const language::Language& language, std::string_view reading, std::size_t from,
+                   std::size_t to, bool last, std::size_t piece_bytes, bool count_words_too,
+                   SpoolStream& stream, StretchSplit& out) {
+  splitter::Segmenter segmenter(language);
+  std::string file;
+  // A piece's sentences hold its bytes, less some blanks, plus a line end
+  // each.
+  const std::size_t piece_size = std::max<std::size_t>(piece_bytes, 1);
+  file.reserve(std::min(to - from, piece_size) + piece_size / 8 + 16);
+  out.begin = stream.size;
+  std::size_t at = from;
+  do {
+    std::size_t end = to;
+    if (to - at > piece_size) {
+      const std::size_t feed = reading.find('\n', at + piece_size - 1);
+      if (feed < to) end = feed + 1;
+    }
+    const std::string_view lines = reading.substr(at, end - at);
+    segmenter.feed(lines, file);
+    if (last && end == to) segmenter.finish(file);
+    locate_lines(lines, file, [&](const Piece& piece) {
+      if (piece.size == 0) return;
+      out.places.add(SourceSpan{at + piece.begin, piece.size});
+      ++out.sentences;
+    });
+    if (count_words_too) out.words += count_words(file);
+    if (!write_all(stream.file->get(), file)) throw SpoolFailure{};
+    stream.size += file.size();
+    out.size += file.size();
+    file.clear();
+    at = end;
+  } while (at < to);
+}
+
+// Step 2 of `summarize` with the sentence files spooled: each text split
+// as it is read, a large one in two stretches on two threads, and the
+// texts given back (with `owned`) once all are split. Nothing when a
+// spool file cannot be made or written: the texts are then all there.
+std::optional<SplitTexts> spool_texts(const language::Language& language, std::span<const std::string_view> texts,
+                                      std::vector<std::string>* owned, ReadTexts& read, bool count_words_too,
+                                      std::size_t piece_bytes) {
+  // Below this a second thread costs more than it saves.
+  constexpr std::size_t kTwoThreadsFrom = std::size_t{1} << 20;
+  SpoolStream streams[2];
+  for (SpoolStream& stream : streams) {
+    FileDescriptor file = summarizer::unnamed_temporary_file();
+    if (file.get() < 0) return std::nullopt;
+    stream.file = std::make_shared<const FileDescriptor>(std::move(file));
+  }
+  SplitTexts split;
+  std::size_t sentences = 0;
+  try {
+    for (std::size_t i = 0; i < read.readings.size(); ++i) {
+      const std::string_view reading = read.readings[i];
+      // The halves are cut after a line end, as segment_lines cuts them.
+      const std::size_t feed =
+          reading.size() < kTwoThreadsFrom ? std::string_view::npos : reading.find('\n', reading.size() / 2);
+      const std::size_t cut = feed == std::string_view::npos ? reading.size() : feed + 1;
+      StretchSplit halves[2];
+      const auto first = [&] {
+        spool_stretch(language, reading, 0, cut, cut == reading.size(), piece_bytes, count_words_too, streams[0],
+                      halves[0]);
+      };
+      if (cut == reading.size()) {
+        first();
+      } else {
+        base::side_by_side(first, [&] {
+          spool_stretch(language, reading, cut, reading.size(), true, piece_bytes, count_words_too, streams[1],
+                        halves[1]);
+        });
+      }
+      // The places in the text read, as places in the text's own bytes.
+      const Reading form = reading.data() == texts[i].data() ? Reading{} : read.decoded[i].reading;
+      SourceWalker walker(texts[i], form.form, form.mark);
+      split.spans.next_text();
+      split.decoded_spans.next_text();
+      for (std::size_t h = 0; h < 2; ++h) {
+        const StretchSplit& half = halves[h];
+        if (h == 0 || half.size > 0) split.spooled.emplace_back(streams[h].file, half.begin, half.size);
+        SpanLog::Reader places(half.places);
+        for (std::size_t k = 0; k < half.sentences; ++k) {
+          const SourceSpan place = places.next();
+          const std::size_t offset = walker.source_of(place.offset);
+          split.spans.add(SourceSpan{offset, walker.source_of(place.offset + place.length) - offset});
+          if (read.utf8) split.decoded_spans.add(place);
+        }
+        sentences += half.sentences;
+        split.words += half.words;
+      }
+      split.sentence_ends.push_back(sentences);
+    }
+  } catch (const SpoolFailure&) {
+    return std::nullopt;
+  }
+  if (owned != nullptr) std::vector<std::string>().swap(*owned);
+  if (!read.utf8) {
     std::vector<DecodedText>().swap(read.decoded);
     std::vector<std::string_view>().swap(read.readings);
   }
@@ -520,7 +653,7 @@ std::int64_t SummaryWalk::extract_words() const {
 }
 
 SummaryWalk SummaryWalk::make(std::span<const std::string_view> texts, std::vector<std::string>* owned,
-                              const SummaryOptions& options) {
+                              const SummaryOptions& options, const Spooling& spooling) {
   if (options.method == Method::kCentroid && (options.condense || options.average)) {
     throw Error("the centroid method neither condenses nor averages");
   }
@@ -528,13 +661,25 @@ SummaryWalk SummaryWalk::make(std::span<const std::string_view> texts, std::vect
   const Language language = choose_language(options.read.language, read.readings);
   const LanguageEntry& entry = entry_of(language);
   // Only a share needs the number of words before summarizing.
-  SplitTexts split =
-      split_texts(entry.words(), texts, owned, read, std::holds_alternative<Share>(options.length));
+  const bool count_words_too = std::holds_alternative<Share>(options.length);
+  std::optional<SplitTexts> spooled;
+  if (options.method == Method::kClassic && !read.utf8) {
+    std::uint64_t bytes = 0;
+    for (const std::string_view reading : read.readings) bytes += reading.size();
+    if (bytes >= spooling.from_bytes) {
+      spooled = spool_texts(entry.words(), texts, owned, read, count_words_too, spooling.piece_bytes);
+    }
+  }
+  SplitTexts split = spooled ? std::move(*spooled) : split_texts(entry.words(), texts, owned, read, count_words_too);
   const summarizer::SummaryOptions method = method_options(options, split.words);
   auto state = std::make_shared<SummaryWalk::State>();
-  state->method = options.method == Method::kCentroid
-                      ? centroid::summarize(entry.edition(), std::move(split.sentence_files), method)
-                      : summarizer::summarize(entry.edition(), std::move(split.sentence_files), method);
+  if (spooled) {
+    state->method = summarizer::summarize_files(entry.edition(), std::move(split.spooled), method);
+  } else {
+    state->method = options.method == Method::kCentroid
+                        ? centroid::summarize(entry.edition(), std::move(split.sentence_files), method)
+                        : summarizer::summarize(entry.edition(), std::move(split.sentence_files), method);
+  }
   summarizer::Summary& summary = state->method;
   if (options.method == Method::kClassic && method.max_sentences) {
     keep_best_sentences(summary.columns, *method.max_sentences);
@@ -567,13 +712,15 @@ SummaryWalk SummaryWalk::make(std::span<const std::string_view> texts, std::vect
   return walk;
 }
 
-SummaryWalk summarize_walk(std::span<const std::string_view> texts, const SummaryOptions& options) {
-  return SummaryWalk::make(texts, nullptr, options);
+SummaryWalk summarize_walk(std::span<const std::string_view> texts, const SummaryOptions& options,
+                           const Spooling& spooling) {
+  return SummaryWalk::make(texts, nullptr, options, spooling);
 }
 
-SummaryWalk summarize_walk(std::vector<std::string> texts, const SummaryOptions& options) {
+SummaryWalk summarize_walk(std::vector<std::string> texts, const SummaryOptions& options,
+                           const Spooling& spooling) {
   const std::vector<std::string_view> views(texts.begin(), texts.end());
-  return SummaryWalk::make(views, &texts, options);
+  return SummaryWalk::make(views, &texts, options, spooling);
 }
 
 Summary summarize(std::span<const std::string_view> texts, const SummaryOptions& options) {

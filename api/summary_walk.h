@@ -19,6 +19,22 @@
 
 namespace kernova::api {
 
+// Where a walk keeps its sentence files while it summarizes and is read:
+// in memory, or, for large texts, in unnamed temporary files (written as
+// the texts are split, read back a block at a time), so that a large text
+// and its sentences are not held at once. Only the classic method on texts
+// read as ISO 8859-1 (no text UTF-8 or UTF-16) spools; when no temporary
+// file can be made or written, the walk holds its sentences in memory as
+// if it had not been asked to, with the same results.
+struct Spooling {
+  static constexpr std::uint64_t kNever = UINT64_MAX;
+  // The texts are spooled when their bytes together come to this many.
+  std::uint64_t from_bytes = std::uint64_t{1} << 20;
+  // The bytes of a text split at a time (whole lines; a longer line is
+  // taken whole): what the splitting holds beside the text.
+  std::size_t piece_bytes = std::size_t{1} << 20;
+};
+
 class SummaryWalk {
  public:
   // The fields of the Summary that api::summarize gives for the same texts
@@ -65,24 +81,28 @@ class SummaryWalk {
   struct State;
 
  private:
-  friend SummaryWalk summarize_walk(std::span<const std::string_view> texts, const SummaryOptions& options);
-  friend SummaryWalk summarize_walk(std::vector<std::string> texts, const SummaryOptions& options);
+  friend SummaryWalk summarize_walk(std::span<const std::string_view> texts, const SummaryOptions& options,
+                                    const Spooling& spooling);
+  friend SummaryWalk summarize_walk(std::vector<std::string> texts, const SummaryOptions& options,
+                                    const Spooling& spooling);
   // Either summarize_walk; `owned` (the strings `texts` view, or null) are
   // freed as they are done with.
   static SummaryWalk make(std::span<const std::string_view> texts, std::vector<std::string>* owned,
-                          const SummaryOptions& options);
+                          const SummaryOptions& options, const Spooling& spooling);
   friend Summary summarize(std::span<const std::string_view> texts, const SummaryOptions& options);
   std::shared_ptr<State> state_;
 };
 
 // Summarizes `texts` as api::summarize does (the same errors too), with the
 // sentences left to read from the result. `texts` need not outlive the
-// call.
-SummaryWalk summarize_walk(std::span<const std::string_view> texts, const SummaryOptions& options);
+// call. The sentences are held in memory unless `spooling` says otherwise.
+SummaryWalk summarize_walk(std::span<const std::string_view> texts, const SummaryOptions& options,
+                           const Spooling& spooling = Spooling{.from_bytes = Spooling::kNever});
 // The same, taking the texts: each is freed as soon as it has been cut
-// into sentences, so that a large input is not held while it is
-// summarized.
-SummaryWalk summarize_walk(std::vector<std::string> texts, const SummaryOptions& options);
+// into sentences (all of them at once when they are spooled), so that a
+// large input is not held while it is summarized.
+SummaryWalk summarize_walk(std::vector<std::string> texts, const SummaryOptions& options,
+                           const Spooling& spooling = Spooling{});
 
 }  // namespace kernova::api
 

@@ -35,13 +35,15 @@ std::string summary_note(const std::string& name, const api::SummaryWalk& summar
 // Summarizes `texts`, keeping in `kept` what the format reads of them.
 // HTML writes the bytes between sentences, and keeps the texts whole; the
 // other formats read only a text's first two bytes (its byte-order mark),
-// and the texts are handed over to be freed once they are split.
+// and the texts are handed over to be freed once they are split. Either
+// way large texts have their sentences spooled (api::Spooling), so that
+// the sentences are not held beside the texts or the method's tables.
 api::SummaryWalk summarize_texts(std::vector<std::string> texts, const SummarizeOptions& options,
                                  std::vector<std::string>& kept) {
   if (options.format == OutputFormat::kHtml) {
     kept = std::move(texts);
     const std::vector<std::string_view> views(kept.begin(), kept.end());
-    return api::summarize_walk(views, options.summary);
+    return api::summarize_walk(views, options.summary, api::Spooling{});
   }
   kept.clear();
   for (const std::string& text : texts) kept.push_back(text.substr(0, 2));

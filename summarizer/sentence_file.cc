@@ -1,6 +1,9 @@
 #include "summarizer/sentence_file.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace kernova::summarizer {
@@ -10,11 +13,22 @@ SentenceFile::SentenceFile(FileDescriptor file, std::uint64_t size, std::size_t 
       size_(size),
       block_bytes_(std::max<std::size_t>(block_bytes, 1)) {}
 
+SentenceFile::SentenceFile(std::shared_ptr<const FileDescriptor> file, std::uint64_t begin, std::uint64_t size,
+                           std::size_t block_bytes)
+    : file_(std::move(file)), begin_(begin), size_(size), block_bytes_(std::max<std::size_t>(block_bytes, 1)) {}
+
 std::vector<SentenceFile> in_memory(std::vector<std::string> files) {
   std::vector<SentenceFile> held;
   held.reserve(files.size());
   for (std::string& file : files) held.emplace_back(std::move(file));
   return held;
+}
+
+FileDescriptor unnamed_temporary_file() {
+  const char* folder = std::getenv("TMPDIR");
+  if (folder == nullptr || *folder == '\0') folder = "/tmp";
+  // O_EXCL: the file can never be given a name afterwards.
+  return FileDescriptor(::open(folder, O_TMPFILE | O_EXCL | O_RDWR | O_CLOEXEC, 0600));
 }
 
 void LineBlocks::reset(const SentenceFile& file, std::uint64_t begin, std::uint64_t end) {
@@ -40,7 +54,7 @@ bool LineBlocks::next(std::string_view& block) {
   for (;;) {
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(capacity_, end_ - at_));
     const ssize_t got = read_at(file_->file_->get(), buffer_.get() + filled, wanted - filled,
-                                static_cast<off_t>(at_ + filled));
+                                static_cast<off_t>(file_->begin_ + at_ + filled));
     if (got < 0 || filled + static_cast<std::size_t>(got) < wanted) {
       // The file is shorter than it was, or no longer reads: it ends here.
       filled += got < 0 ? 0 : static_cast<std::size_t>(got);

@@ -29,9 +29,16 @@ class SentenceFile {
   // never goes past `size` bytes, nor fails: bytes that are gone end the
   // file early.
   SentenceFile(FileDescriptor file, std::uint64_t size, std::size_t block_bytes = kBlockBytes);
+  // The `size` bytes from byte `begin` of the open file `file`, which other
+  // sentence files may share (each reads only its own stretch), read as
+  // above.
+  SentenceFile(std::shared_ptr<const FileDescriptor> file, std::uint64_t begin, std::uint64_t size,
+               std::size_t block_bytes = kBlockBytes);
 
   SentenceFile(SentenceFile&&) = default;
   SentenceFile& operator=(SentenceFile&&) = default;
+  SentenceFile(const SentenceFile&) = delete;
+  SentenceFile& operator=(const SentenceFile&) = delete;
 
   std::uint64_t size() const { return size_; }
   bool in_memory() const { return file_ == nullptr; }
@@ -41,13 +48,20 @@ class SentenceFile {
  private:
   friend class LineBlocks;
   std::string bytes_;
-  std::unique_ptr<FileDescriptor> file_;
+  std::shared_ptr<const FileDescriptor> file_;
+  std::uint64_t begin_ = 0;  // of the stretch in `file_`
   std::uint64_t size_ = 0;
   std::size_t block_bytes_ = kBlockBytes;
 };
 
 // Each of `files` held in memory, in order.
 std::vector<SentenceFile> in_memory(std::vector<std::string> files);
+
+// A new file with no name in the folder for temporary files ($TMPDIR when
+// set, else /tmp), open for reading and writing: it is gone once its last
+// descriptor is closed, however the process ends, and never seen by
+// another. The descriptor is -1 when no such file can be made there.
+FileDescriptor unnamed_temporary_file();
 
 // Reads a stretch of a sentence file as blocks of whole lines: each block
 // ends just after a line feed, or where the stretch ends. A file in memory

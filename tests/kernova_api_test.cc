@@ -2,7 +2,12 @@
 // back, unwrapping, condensing with sources, the --keep and --rate values,
 // and split and summarize against the splitter and the summarizer.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <utility>
@@ -14,6 +19,7 @@
 #include "language/language.h"
 #include "splitter/splitter.h"
 #include "summarizer/method.h"
+#include "summarizer/sentence_file.h"
 #include "summarizer/summarize.h"
 #include "tests/test_util.h"
 
@@ -344,6 +350,140 @@ TEST(KernovaApiTest, WalkOverTakenTextsIsTheSame) {
       EXPECT_EQ(over_taken.encoding, over_views.encoding);
       EXPECT_EQ(over_taken.size_text, over_views.size_text);
     }
+  }
+}
+
+// Everything a walk gives: its sentences, then the numbers of the whole.
+std::vector<std::string> walk_rendering(const api::SummaryWalk& walk) {
+  std::vector<std::string> lines = walked(walk);
+  std::string whole = std::to_string(walk.size_text) + "|" + std::to_string(walk.size_extract) + "|" +
+                      std::to_string(walk.threshold) + "|" + std::to_string(walk.gist_sentence.value_or(-1)) + "|";
+  for (const std::string& stem : walk.gist_stems) whole += stem + " ";
+  lines.push_back(whole);
+  return lines;
+}
+
+// How many descriptors of this process are open on files with no name in
+// `folder`: the spool files of walks alive.
+int unnamed_files_in(const std::string& folder) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!error && target.starts_with(folder + "/") && target.ends_with(" (deleted)")) ++count;
+  }
+  return count;
+}
+
+// Sets TMPDIR for the life of the object.
+class TemporaryFolder {
+ public:
+  explicit TemporaryFolder(const std::string& folder) {
+    if (const char* old = std::getenv("TMPDIR")) saved_ = old;
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~TemporaryFolder() {
+    if (saved_) {
+      ::setenv("TMPDIR", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// A text of a little over 1 MB, split on two threads: lines of every
+// length, one longer than a piece of the splitting, blank lines, CR LF
+// when `crlf`, and no line end at the very end.
+std::string large_text(bool crlf) {
+  const std::string end = crlf ? "\r\n" : "\n";
+  std::string text;
+  for (int i = 0; text.size() < (std::size_t{1} << 20) + 5000; ++i) {
+    text += kStory.substr(0, static_cast<std::size_t>(i * 37) % kStory.size()) + " Line " + std::to_string(i) + "." +
+            end;
+    if (i % 50 == 0) text += "  \t" + end + end;
+    if (i == 3000) text += std::string(3000, 'w') + ". " + kStory + end;
+  }
+  return text + "The very end without a line end. Word";
+}
+
+// Spooled sentence files give the walk that sentences held in memory give,
+// with every option that reads the sentences differently, over texts read
+// as they are and decoded (CR LF, unwrapped), small and split on two
+// threads, split a few lines at a time.
+TEST(KernovaApiTest, SpooledWalkIsTheSame) {
+  if (summarizer::unnamed_temporary_file().get() < 0) GTEST_SKIP() << "no unnamed files in the temporary folder";
+  const std::vector<std::vector<std::string>> runs = {
+      {kStory, "", " \n\t\n", "Caf\xE9 open.\r\nIt rains.\r\n", kStory + "\n\n" + kStory},
+      {large_text(false)},
+      {large_text(true), kStory},
+  };
+  struct Case {
+    const char* name;
+    api::SummaryOptions options;
+  };
+  std::vector<Case> cases(7);
+  cases[0] = {"plain", {}};
+  cases[1] = {"condensed, unwrapped, a query", {}};
+  cases[1].options.condense = true;
+  cases[1].options.read.unwrap = true;
+  cases[1].options.query = "harbour wall";
+  cases[2] = {"a share, averaged", with_length(api::Share{1, 3})};
+  cases[2].options.average = true;
+  cases[3] = {"sentences", with_length(api::MaxSentences{4})};
+  cases[4] = {"gist alone, condensed", with_length(api::Rate{-1.0f})};
+  cases[4].options.condense = true;
+  cases[5] = {"words", with_length(api::MaxWords{40})};
+  cases[6] = {"rate", with_length(api::Rate{0.7f})};
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  for (const std::vector<std::string>& texts : runs) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", first text of " + std::to_string(texts[0].size()) + " bytes");
+      const std::vector<std::string_view> views(texts.begin(), texts.end());
+      const api::SummaryWalk held = api::summarize_walk(views, c.options);
+      const int before = unnamed_files_in(folder);
+      for (const std::size_t piece : {std::size_t{64}, std::size_t{1} << 20}) {
+        const api::Spooling spooling{.from_bytes = 0, .piece_bytes = piece};
+        const api::SummaryWalk over_views = api::summarize_walk(views, c.options, spooling);
+        EXPECT_GT(unnamed_files_in(folder), before) << "not spooled";
+        EXPECT_EQ(walk_rendering(over_views), walk_rendering(held));
+        const api::SummaryWalk taken = api::summarize_walk(std::vector<std::string>(texts), c.options, spooling);
+        EXPECT_EQ(walk_rendering(taken), walk_rendering(held));
+      }
+      EXPECT_EQ(unnamed_files_in(folder), before) << "a spool file outlived its walk";
+    }
+  }
+}
+
+// When no spool file can be made, or one cannot be written in full, the
+// sentences are held in memory: the walk is the same.
+TEST(KernovaApiTest, SpoolingFallsBackToMemory) {
+  const std::vector<std::string> texts = {large_text(false), kStory};
+  const std::vector<std::string_view> views(texts.begin(), texts.end());
+  api::SummaryOptions options;
+  options.condense = true;
+  const std::vector<std::string> held = walk_rendering(api::summarize_walk(views, options));
+  const api::Spooling spooling{.from_bytes = 0, .piece_bytes = 4096};
+  {
+    SCOPED_TRACE("no such folder");
+    const TemporaryFolder missing("/nonexistent/kernova-spool");
+    EXPECT_EQ(walk_rendering(api::summarize_walk(views, options, spooling)), held);
+  }
+  {
+    SCOPED_TRACE("files of at most 64 KiB");
+    if (summarizer::unnamed_temporary_file().get() < 0) GTEST_SKIP() << "no unnamed files in the temporary folder";
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 64 << 10;
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::vector<std::string> got = walk_rendering(api::summarize_walk(views, options, spooling));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(got, held);
   }
 }
 

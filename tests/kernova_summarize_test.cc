@@ -296,6 +296,42 @@ TEST_F(KernovaSummarizeTest, Formats) {
   EXPECT_EQ(kernova({}, "").out, "");
 }
 
+// A large text has its sentences spooled to a file with no name in the
+// temporary folder; every format comes out as when no such file can be
+// made (the sentences then held in memory), and nothing is left behind.
+TEST_F(KernovaSummarizeTest, SpooledSentencesGiveTheSameOutput) {
+  std::string text;
+  for (int i = 0; text.size() < (std::size_t{3} << 19); ++i) {
+    text += sample(i % 2 == 0 ? "storm.txt" : "ferry.txt") + "Part " + std::to_string(i) + " ends here.\n\n";
+  }
+  write_file(dir_ / "large.txt", replace_all(text, "storm", "st\xF6rm"));
+  fs::create_directory(dir_ / "spool");
+  const std::vector<std::vector<std::string>> rows = {
+      {"--rate", "0.7"},
+      {"--format", "json", "--condense", "--keep", "0.4"},
+      {"--format", "jsonl", "--query", "ferry storm"},
+      {"--format", "tsv", "--output-encoding", "input", "--sentences", "9"},
+      {"--format", "html", "--average"},
+      {"--unwrap", "--format", "json"},
+  };
+  for (std::vector<std::string> args : rows) {
+    SCOPED_TRACE(row_of(args));
+    args.insert(args.begin(), {"summarize", "large.txt", "-"});
+    const auto with_folder = [&](const std::string& folder) {
+      std::vector<std::string> env_args = {"TMPDIR=" + (dir_ / folder).string(), program("kernova").string()};
+      env_args.insert(env_args.end(), args.begin(), args.end());
+      return run("/usr/bin/env", env_args, dir_.path(), sample("frio.txt"));
+    };
+    const RunResult spooled = with_folder("spool");
+    const RunResult held = with_folder("missing");
+    EXPECT_EQ(spooled.status, 0) << spooled.err;
+    EXPECT_GT(spooled.out.size(), 1000u);
+    EXPECT_EQ(spooled.out, held.out);
+    EXPECT_EQ(spooled.err, held.err);
+    EXPECT_TRUE(files_in(dir_ / "spool").empty());
+  }
+}
+
 // Hard-wrapped paragraphs: with --wrap lines every line end ends a
 // sentence; with --unwrap the summary is that of the joined paragraphs.
 TEST_F(KernovaSummarizeTest, Unwrap) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,16 @@ TEST(SentenceFileTest, BlocksAreWholeLinesOfTheStretch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(blocks_of(open_file_of(c.file, c.block_bytes), c.begin, c.end), c.blocks);
+    // The same bytes as a stretch of a shared file, between the bytes of
+    // others: nothing of theirs is read.
+    const std::string before = "xy\nz";
+    FileDescriptor shared_file(::memfd_create("shared", MFD_CLOEXEC));
+    ASSERT_TRUE(write_all(shared_file.get(), before + c.file + "\nmore\n"));
+    const auto shared = std::make_shared<const FileDescriptor>(std::move(shared_file));
+    const SentenceFile other(shared, 0, before.size());
+    const SentenceFile stretch(shared, before.size(), c.file.size(), c.block_bytes);
+    EXPECT_EQ(blocks_of(stretch, c.begin, c.end), c.blocks);
+    EXPECT_EQ(blocks_of(other, 0, 99), escape(before));
     // In memory the stretch is one block.
     const std::uint64_t end = std::min<std::uint64_t>(c.end, c.file.size());
     const std::string whole = c.file.substr(c.begin, end - c.begin);
