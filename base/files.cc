@@ -35,6 +35,22 @@ pid_t process_id() {
 // The umask an UmaskHint read; -1 when none is in force.
 std::atomic<int> hinted_umask{-1};
 
+// The look a TargetHint of this thread holds; no target when none lives.
+struct Look {
+  const std::string* target = nullptr;
+  mode_t mode = 0;
+};
+thread_local Look hinted_look;
+
+// How a file without a name is given one: 0 not known yet, 1 linkat() of
+// the descriptor itself (AT_EMPTY_PATH, which older systems keep for
+// privileged processes), 2 linkat() of its /proc/self/fd link.
+std::atomic<int> linking_way{0};
+
+// The last folder of this thread whose file system would not make a file
+// without a name: its next files get names from the start.
+thread_local std::string unnamed_refused;
+
 // The process's umask from /proc/self/status; -1 when it cannot be read.
 int read_umask() {
   FileDescriptor file(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
@@ -138,9 +154,52 @@ OutputFile::OutputFile(std::string target, Naming naming) : target_(std::move(ta
     create_beside(destination_, exists && S_ISREG(info.st_mode) ? &info : nullptr, true);
   } else {
     destination_ = target_;
-    const bool regular = ::lstat(destination_.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    bool missing;
+    bool regular;
+    if (hinted_look.target != nullptr && *hinted_look.target == target_) {
+      info.st_mode = hinted_look.mode;
+      missing = hinted_look.mode == 0;
+      regular = S_ISREG(info.st_mode);
+    } else {
+      const bool found = ::lstat(destination_.c_str(), &info) == 0;
+      missing = !found && errno == ENOENT;
+      regular = found && S_ISREG(info.st_mode);
+    }
+    if (missing && create_unnamed()) return;
     create_beside(destination_, regular ? &info : nullptr, false);
   }
+}
+
+// Why a file without a name (O_TMPFILE) for a name nothing holds: it needs
+// no name of its own, so that the folder is searched and changed once, when
+// commit() links it in, instead of for a create, a rename and a removal; a
+// signal or a failure leaves nothing to remove. Made like the named file
+// would be: the same folder, permission bits 0666 less the umask (and the
+// folder's default ACL), readable so that its bytes can be copied should
+// the link fail. False when the folder refuses (its file system, an older
+// system) or fails: the named file is then made, and reports a failure in
+// its own words.
+bool OutputFile::create_unnamed() {
+#ifdef O_TMPFILE
+  const std::size_t slash = destination_.rfind('/');
+  thread_local std::string folder;
+  if (slash == std::string::npos) {
+    folder.assign(1, '.');
+  } else {
+    folder.assign(destination_, 0, slash + 1);
+  }
+  if (folder == unnamed_refused) return false;
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) unnamed_refused = folder;
+    return false;
+  }
+  file_.reset(fd);
+  unnamed_ = true;
+  return true;
+#else
+  return false;
+#endif
 }
 
 // Makes the new file beside `destination`, with the permission bits of
@@ -186,6 +245,7 @@ OutputFile::~OutputFile() {
 
 void OutputFile::discard() {
   done_ = true;
+  unnamed_ = false;
   if (file_.get() >= 0) file_.close();
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   listing_.release();
@@ -201,6 +261,27 @@ void OutputFile::write(std::string_view bytes) {
 }
 
 void OutputFile::commit() {
+  if (unnamed_) {
+    if (link_unnamed()) {
+      // On the file systems that make files without names, a close reports
+      // no failure a write did not; should one come, the name just made
+      // goes again, checked to be still this file's.
+      struct stat mine;
+      const bool known = ::fstat(file_.get(), &mine) == 0;
+      if (!file_.close()) {
+        const int error_number = errno;
+        struct stat linked;
+        if (known && ::lstat(destination_.c_str(), &linked) == 0 && linked.st_dev == mine.st_dev &&
+            linked.st_ino == mine.st_ino) {
+          ::unlink(destination_.c_str());
+        }
+        fail("write", error_number);
+      }
+      done_ = true;
+      return;
+    }
+    name_after_all();
+  }
   if (!file_.close()) fail("write", errno);
   if (!temporary_.empty() && !(replaces_file_ && exchange()) &&
       ::rename(temporary_.c_str(), destination_.c_str()) != 0) {
@@ -208,6 +289,46 @@ void OutputFile::commit() {
   }
   listing_.release();
   done_ = true;
+}
+
+// Gives the file without a name the destination's name; false when that
+// fails for any reason (the name taken meanwhile, no way to link here).
+bool OutputFile::link_unnamed() {
+  const int way = linking_way.load(std::memory_order_relaxed);
+  if (way != 2) {
+    if (::linkat(file_.get(), "", AT_FDCWD, destination_.c_str(), AT_EMPTY_PATH) == 0) {
+      if (way == 0) linking_way.store(1, std::memory_order_relaxed);
+      return true;
+    }
+    // Refused to the process (ENOENT from older systems, EPERM), or failed:
+    // only a success through /proc tells the two apart.
+    if (way == 1 || (errno != ENOENT && errno != EPERM)) return false;
+  }
+  char link[32];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", file_.get());
+  if (::linkat(AT_FDCWD, link, AT_FDCWD, destination_.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+  linking_way.store(2, std::memory_order_relaxed);
+  return true;
+}
+
+// When the file without a name cannot take the destination's (something
+// took it since, or this system cannot link such a file): what holds the
+// name now is looked at as the constructor would have, a named file made
+// for it, and the bytes copied there, to be put in place the usual way.
+void OutputFile::name_after_all() {
+  FileDescriptor unnamed(file_.release());
+  unnamed_ = false;
+  struct stat info;
+  const bool regular = ::lstat(destination_.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  create_beside(destination_, regular ? &info : nullptr, false);
+  char buffer[1 << 16];
+  for (off_t offset = 0;;) {
+    const ssize_t got = read_at(unnamed.get(), buffer, sizeof buffer, offset);
+    if (got < 0) fail("write", errno);
+    if (got == 0) break;
+    write(std::string_view(buffer, static_cast<std::size_t>(got)));
+    offset += got;
+  }
 }
 
 // Why not rename() over the file: a rename that replaces a file makes some
@@ -234,6 +355,10 @@ bool OutputFile::exchange() {
 UmaskHint::UmaskHint() { hinted_umask.store(read_umask()); }
 
 UmaskHint::~UmaskHint() { hinted_umask.store(-1); }
+
+TargetHint::TargetHint(const std::string& target, mode_t mode) { hinted_look = {&target, mode}; }
+
+TargetHint::~TargetHint() { hinted_look = {}; }
 
 void write_file(const std::string& name, std::string_view bytes, Naming naming) {
   OutputFile file(name, naming);

@@ -5,6 +5,8 @@
 #ifndef KERNOVA_BASE_FILES_H_
 #define KERNOVA_BASE_FILES_H_
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -49,6 +51,10 @@ enum class Naming {
 // file beside the target (same folder, a name no other writer uses), which
 // commit() renames to the target; a writer destroyed before commit(), or
 // a signal (base/cleanup.h), removes it, and the target stays as it was.
+// When nothing holds a name the program chose, the new file has no name at
+// all until commit() gives it the target's (where the folder's file system
+// makes such files); should something take the name meanwhile, the file is
+// put in place as if it had been there from the start.
 class OutputFile {
  public:
   // Throws Error("create", target, reason) when the new file cannot be made.
@@ -68,12 +74,16 @@ class OutputFile {
  private:
   [[noreturn]] void fail(const char* action, int error_number);
   void discard();
+  bool create_unnamed();
   void create_beside(const std::string& destination, const struct stat* replaced, bool keep_owner);
+  bool link_unnamed();
+  void name_after_all();
   bool exchange();
 
-  std::string target_;       // the name as given, for messages
-  std::string destination_;  // what the new file is renamed to
-  std::string temporary_;    // empty when writing into the target directly
+  std::string target_;          // the name as given, for messages
+  std::string destination_;     // what the new file is renamed to
+  std::string temporary_;       // empty when writing into the target directly
+  bool unnamed_ = false;        // the file has no name until commit() links it
   bool replaces_file_ = false;  // a regular file held the destination's name
   RemovalListing listing_;
   FileDescriptor file_;
@@ -92,6 +102,22 @@ class UmaskHint {
   ~UmaskHint();
   UmaskHint(const UmaskHint&) = delete;
   UmaskHint& operator=(const UmaskHint&) = delete;
+};
+
+// While one lives, an OutputFile of Naming::kProgram that this thread makes
+// for exactly `target` takes what a look at the name (lstat) found a moment
+// before for its own look: nothing (`mode` 0), or a regular file of st_mode
+// `mode`. For a caller that looked at every name already (to check them)
+// before making the files. A look gone stale does no harm beyond the
+// permission bits: a name found free but taken meanwhile is dealt with as
+// OutputFile says, and what holds a name is replaced as Naming::kProgram
+// says whatever it has become. Not nested; `target` must outlive it.
+class TargetHint {
+ public:
+  TargetHint(const std::string& target, mode_t mode);
+  ~TargetHint();
+  TargetHint(const TargetHint&) = delete;
+  TargetHint& operator=(const TargetHint&) = delete;
 };
 
 // Makes the file `name` hold `bytes`, through an OutputFile.

@@ -32,6 +32,13 @@ class FileDescriptor {
     fd_ = fd;
   }
 
+  // Gives the descriptor up without closing it, and holds -1.
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
   // Closes it now; false when the close failed (a write may have been lost).
   bool close() {
     const int fd = fd_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <mutex>
 #include <new>
@@ -105,7 +106,11 @@ class Progress {
 class FileKeys {
  public:
   // The key of `name`; `known` is its identity if already looked up.
-  std::string key(const std::string& name, const std::optional<FileIdentity>& known) {
+  // With `look`, what a look at the name itself (lstat) found there, for
+  // base::TargetHint: 0 for nothing, a regular file's st_mode, or nothing
+  // when it is something else or the name could not be looked at.
+  std::string key(const std::string& name, const std::optional<FileIdentity>& known,
+                  std::optional<mode_t>* look = nullptr) {
     if (known) return identity_text('i', *known);
     const std::size_t slash = name.rfind('/');
     const std::string folder =
@@ -114,8 +119,19 @@ class FileKeys {
     // Nothing can be found in a folder already found missing (as the
     // outputs of a run into a new folder are): no need to look.
     if (const auto at = folders_.find(folder); at == folders_.end() || at->second) {
+      // A link's own look is all the writer needs; its target's identity
+      // takes a second look.
       struct stat info;
-      if (::stat(name.c_str(), &info) == 0) return identity_text('i', {info.st_dev, info.st_ino});
+      if (::lstat(name.c_str(), &info) == 0) {
+        if (look != nullptr && S_ISREG(info.st_mode)) *look = info.st_mode;
+        if (!S_ISLNK(info.st_mode) || ::stat(name.c_str(), &info) == 0) {
+          return identity_text('i', {info.st_dev, info.st_ino});
+        }
+      } else if (look != nullptr && errno == ENOENT) {
+        *look = 0;
+      }
+    } else if (look != nullptr) {
+      *look = 0;
     }
     if (std::string key = in_folder(folder, last); !key.empty()) return key;
     return missing_folder_key(name, folder, last);
@@ -223,14 +239,17 @@ std::vector<std::string> input_names(const SummarizeOptions& options, std::FILE*
 }
 
 // Before anything is written: no output of --each is an input or another
-// output. Throws CommandLineFailure naming both files.
-void check_each_outputs(const std::vector<EachInput>& inputs, const std::vector<std::string>& outputs) {
+// output. Throws CommandLineFailure naming both files. Returns what was
+// found at each output's name, as FileKeys::key tells it.
+std::vector<std::optional<mode_t>> check_each_outputs(const std::vector<EachInput>& inputs,
+                                                      const std::vector<std::string>& outputs) {
   FileKeys keys;
   std::unordered_map<std::string, std::size_t> read;
   for (std::size_t i = 0; i < inputs.size(); ++i) read.emplace(keys.key(inputs[i].name, inputs[i].identity), i);
   std::unordered_map<std::string, std::size_t> written;
+  std::vector<std::optional<mode_t>> looks(outputs.size());
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    const std::string key = keys.key(outputs[i], std::nullopt);
+    const std::string key = keys.key(outputs[i], std::nullopt, &looks[i]);
     const auto start = [&] { return "kernova: " + inputs[i].name + ": its summary " + outputs[i]; };
     if (const auto input = read.find(key); input != read.end()) {
       const std::string other = input->second == i ? std::string("it") : inputs[input->second].name;
@@ -240,6 +259,7 @@ void check_each_outputs(const std::vector<EachInput>& inputs, const std::vector<
       throw CommandLineFailure(start() + " is also the summary of " + inputs[first->second].name + "\n");
     }
   }
+  return looks;
 }
 
 // Makes the folders that the outputs go to, with their parents, before any
@@ -298,7 +318,8 @@ std::vector<std::string> run_each(const SummarizeOptions& options, const std::ve
   std::vector<std::string> outputs;
   outputs.reserve(inputs.size());
   for (const EachInput& input : inputs) outputs.push_back(each_output_name(input, options.format, options.output_dir));
-  check_each_outputs(inputs, outputs);
+  // The writers take the check's looks at the outputs' names for their own.
+  const std::vector<std::optional<mode_t>> looks = check_each_outputs(inputs, outputs);
   if (!options.output_dir.empty()) make_folders(outputs);
   std::vector<std::string> files;
   files.reserve(inputs.size());
@@ -316,6 +337,8 @@ std::vector<std::string> run_each(const SummarizeOptions& options, const std::ve
       if (i >= files.size()) return;
       if (errors[i].empty()) {
         try {
+          std::optional<base::TargetHint> hint;
+          if (looks[i]) hint.emplace(outputs[i], *looks[i]);
           notes[i] = summarize_one(options, files[i], outputs[i]);
         } catch (const Failure& failure) {
           errors[i] = failure.what();

@@ -1,6 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -112,6 +116,120 @@ TEST_F(OutputFileTest, AnUncommittedFileLeavesTheTargetAlone) {
   }
   EXPECT_EQ(read_file(dir_.path() / "out.txt"), "old\n");
   EXPECT_EQ(files_in(dir_.path()), (std::set<std::string>{"out.txt"}));
+}
+
+mode_t permission_bits(const fs::path& path) {
+  struct stat info;
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+// A name nothing holds gets a file that has no name before commit(), where
+// the file system makes such files; once in place it is what a file created
+// under the name would be.
+TEST_F(OutputFileTest, ANewFileHasNoNameBeforeCommit) {
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  const int probe = ::open(dir_.path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (probe >= 0) ::close(probe);
+  {
+    OutputFile file(path("new.txt"));
+    file.write("new ");
+    if (probe >= 0) {
+      EXPECT_EQ(files_in(dir_.path()), std::set<std::string>{});
+    }
+    file.write("bytes\n");
+    file.commit();
+  }
+  EXPECT_EQ(read_file(dir_.path() / "new.txt"), "new bytes\n");
+  EXPECT_EQ(permission_bits(dir_.path() / "new.txt"), 0666 & ~mask);
+  EXPECT_EQ(fs::hard_link_count(dir_.path() / "new.txt"), 1u);
+  EXPECT_EQ(files_in(dir_.path()), (std::set<std::string>{"new.txt"}));
+}
+
+// Whatever takes a free name while its file is written is dealt with at
+// commit() as if it had held the name from the start: a file or a link is
+// replaced (a file's permission bits kept, a link's target untouched), a
+// folder stays and the commit fails. Nothing else is left.
+TEST_F(OutputFileTest, ANameTakenWhileTheFileIsWritten) {
+  const struct {
+    std::string name;
+    std::function<void(const fs::path&)> take;
+    std::set<std::string> after;  // the folder's files then
+  } cases[] = {
+      {"a file",
+       [](const fs::path& out) {
+         write_file(out, "theirs\n");
+         fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write);
+       },
+       {"out.txt"}},
+      {"a link",
+       [](const fs::path& out) {
+         write_file(out.parent_path() / "elsewhere", "theirs\n");
+         fs::create_symlink("elsewhere", out);
+       },
+       {"elsewhere", "out.txt"}},
+      {"a link to nothing", [](const fs::path& out) { fs::create_symlink("nowhere", out); }, {"out.txt"}},
+      {"a folder", [](const fs::path& out) { fs::create_directory(out); }, {"out.txt/"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_.path());
+    fs::create_directory(dir_.path());
+    const fs::path out = dir_.path() / "out.txt";
+    OutputFile file(out.string());
+    file.write("mine\n");
+    c.take(out);
+    if (c.name == "a folder") {
+      try {
+        file.commit();
+        ADD_FAILURE() << "a folder was replaced";
+      } catch (const Error& error) {
+        EXPECT_EQ(error.action(), "create");
+        EXPECT_EQ(error.name(), out.string());
+      }
+      EXPECT_TRUE(fs::is_directory(out));
+    } else {
+      file.commit();
+      EXPECT_FALSE(fs::is_symlink(out));
+      EXPECT_EQ(read_file(out), "mine\n");
+    }
+    if (c.name == "a file") {
+      EXPECT_EQ(permission_bits(out), 0600u);
+    }
+    if (c.name == "a link") {
+      EXPECT_EQ(read_file(dir_.path() / "elsewhere"), "theirs\n");
+    }
+    EXPECT_EQ(files_in(dir_.path()), c.after);
+  }
+}
+
+// The hint stands for the writer's own look at the name, for that name
+// only; a stale one changes no more than the permission bits.
+TEST_F(OutputFileTest, TargetHintStandsForTheLookAtItsNameOnly) {
+  const std::string out = path("out.txt");
+  write_file(out, "old\n");
+  fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  {
+    // Found free, yet a file is there: it is replaced, its bits kept.
+    const TargetHint hint(out, 0);
+    base::write_file(out, "one\n");
+  }
+  EXPECT_EQ(read_file(out), "one\n");
+  EXPECT_EQ(permission_bits(out), 0640u);
+  {
+    // Found a file of other bits: the new file takes those.
+    const TargetHint hint(out, S_IFREG | 0604);
+    base::write_file(out, "two\n");
+    // Another name is looked at as usual.
+    base::write_file(path("other.txt"), "other\n");
+    fs::permissions(path("other.txt"), fs::perms::owner_read | fs::perms::owner_write);
+    base::write_file(path("other.txt"), "other again\n");
+  }
+  EXPECT_EQ(read_file(out), "two\n");
+  EXPECT_EQ(permission_bits(out), 0604u);
+  EXPECT_EQ(permission_bits(path("other.txt")), 0600u);
+  EXPECT_EQ(files_in(dir_.path()), (std::set<std::string>{"other.txt", "out.txt"}));
 }
 
 TEST_F(OutputFileTest, FailuresNameTheActionAndTheTarget) {

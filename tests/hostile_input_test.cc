@@ -639,6 +639,19 @@ TEST(HostileInputTest, RunsOnOneInputTakeTurns) {
 // SIGINT, SIGTERM or SIGHUP while the sentence file is being written: the
 // run removes what it made, ends its splitter and exits with 128 + the
 // signal; nothing appears afterwards either.
+// Whether the process `pid` is writing a new file in `folder`: one with a
+// name there besides `input`, or one still without a name (which the
+// process's open files show as "FOLDER/#INODE (deleted)").
+bool writing_in(pid_t pid, const fs::path& folder) {
+  if (files_in(folder).size() >= 2) return true;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::error_code unreadable;
+    if (fs::read_symlink(entry.path(), unreadable).string().starts_with(folder.string() + "/#")) return true;
+  }
+  return false;
+}
+
 TEST(HostileInputTest, ASignalLeavesNothing) {
   TempDir dir;
   std::string text;
@@ -670,9 +683,10 @@ TEST(HostileInputTest, ASignalLeavesNothing) {
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
-    // Waits for the sentence file's new file to appear, then sends the signal.
+    // Waits for the sentence file's new file to be made, then sends the
+    // signal.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (files_in(dir.path()).size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    while (!writing_in(pid, dir.path()) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     ::kill(pid, c.signal_number);
