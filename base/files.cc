@@ -85,6 +85,17 @@ FileDescriptor open_input(const std::string& name) {
 
 std::string read_file(const std::string& name, bool regular_only) {
   FileDescriptor file = open_file(name);
+  // A file that fits this buffer is read without asking its size: it is
+  // known once a read finds the end, and the string made to fit. Only a
+  // larger one costs the question, and a copy of this much.
+  char start[1 << 16];
+  std::size_t started = 0;
+  while (!regular_only && started < sizeof start) {
+    const ssize_t got = read_some(file.get(), start + started, sizeof start - started);
+    if (got < 0) throw file_error("read", name, errno);
+    if (got == 0) return std::string(start, started);
+    started += static_cast<std::size_t>(got);
+  }
   struct stat info;
   const bool known = ::fstat(file.get(), &info) == 0;
   if (regular_only && !(known && S_ISREG(info.st_mode)))
@@ -92,11 +103,12 @@ std::string read_file(const std::string& name, bool regular_only) {
   // One byte more than a regular file holds, so that its end is seen
   // without growing (and copying) the buffer.
   std::string bytes;
-  bytes.reserve(known && S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1
-                                               : std::size_t{1} << 16);
+  bytes.reserve(known && S_ISREG(info.st_mode) ? std::max(static_cast<std::size_t>(info.st_size), started) + 1
+                                               : std::size_t{1} << 17);
   prefer_huge_pages(bytes.data(), bytes.capacity());
+  bytes.assign(start, started);
   bytes.resize(bytes.capacity());
-  std::size_t size = 0;
+  std::size_t size = started;
   for (;;) {
     if (size == bytes.size()) bytes.resize(bytes.size() * 2);
     const ssize_t got = read_some(file.get(), bytes.data() + size, bytes.size() - size);

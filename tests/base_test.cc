@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/error.h"
@@ -273,6 +274,26 @@ TEST_F(OutputFileTest, ADeviceIsWrittenThroughOnlyWhenTheUserNamedIt) {
   EXPECT_EQ(read_file(dir_.path() / "full"), "mine\n");
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
   EXPECT_EQ(files_in(dir_.path()), (std::set<std::string>{"full", "null"}));
+}
+
+// Sizes around the part read before the size is asked for, and a pipe,
+// which hands its bytes over in pieces.
+TEST_F(OutputFileTest, ReadFileWholeAtAnySize) {
+  std::string text;
+  for (std::size_t i = 0; text.size() < 300000; ++i) text += "line " + std::to_string(i) + "\n";
+  for (const std::size_t size : {0, 1, 65535, 65536, 65537, 131073, 300000}) {
+    SCOPED_TRACE(size);
+    write_file(dir_.path() / "f", text.substr(0, size));
+    EXPECT_EQ(base::read_file(path("f")), text.substr(0, size));
+    EXPECT_EQ(base::read_file(path("f"), true), text.substr(0, size));
+  }
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  std::thread writer([&] {
+    FileDescriptor pipe(::open(path("pipe").c_str(), O_WRONLY));
+    for (std::size_t at = 0; at < text.size(); at += 1000) write_all(pipe.get(), text.substr(at, 1000));
+  });
+  EXPECT_EQ(base::read_file(path("pipe")), text);
+  writer.join();
 }
 
 TEST_F(OutputFileTest, ReadFileAndSameFile) {
