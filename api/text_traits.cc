@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "language/language.h"
@@ -23,15 +24,18 @@ bool is_small_letter(char c) {
 }
 
 // What the language counter needs to know of a byte, in one load: whether
-// it belongs to a word, and whether it is an a or o with tilde.
+// it belongs to a word, whether it is an a or o with tilde, and whether it
+// is a capital that folding changes.
 constexpr std::uint8_t kWordByte = 1;
 constexpr std::uint8_t kTilde = 2;
+constexpr std::uint8_t kFoldedCapital = 4;
 constexpr std::array<std::uint8_t, 256> kCounterClasses = [] {
   std::array<std::uint8_t, 256> classes{};
   for (int c = 0; c < 256; ++c) {
     if (language::letter(static_cast<unsigned char>(c))) classes[static_cast<std::size_t>(c)] = kWordByte;
   }
   for (const unsigned char c : {0xE3, 0xF5, 0xC3, 0xD5}) classes[c] |= kTilde;
+  for (int c = 'A'; c <= 'Z'; ++c) classes[static_cast<std::size_t>(c)] |= kFoldedCapital;
   return classes;
 }();
 
@@ -89,13 +93,31 @@ void LanguageCounter::add_text(std::string_view text) {
   while (at != end && !full()) {
     while (at != end && !(classes(*at) & kWordByte)) ++at;
     const char* const start = at;
-    // Whether the word holds an a or o with tilde, noted as it is read
-    // (a search of the word afterwards cost more than the lookup).
+    // Whether the word holds an a or o with tilde or a capital, noted as
+    // it is read (a search of the word afterwards cost more than the
+    // lookup).
     std::uint8_t seen = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Small letters a to z, most of a word's bytes, eight at a time; they
+      // add nothing to `seen`. The byte that ends them is read below.
+      constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+      while (end - at >= 8) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, at, sizeof bytes);
+        const std::uint64_t others = ~language::bytes_between(bytes, 'a', 'z') & kHigh;
+        if (others == 0) {
+          at += 8;
+          continue;
+        }
+        at += std::countr_zero(others) / 8;
+        break;
+      }
+    }
     for (std::uint8_t byte_class; at != end && ((byte_class = classes(*at)) & kWordByte); ++at) seen |= byte_class;
     if (at == start) break;
-    // One lookup tells both lists.
-    const unsigned lists = stopwords.lists_folded(std::string_view(start, static_cast<std::size_t>(at - start)));
+    // One lookup tells both lists; most words have no capital to fold.
+    const std::string_view word(start, static_cast<std::size_t>(at - start));
+    const unsigned lists = (seen & kFoldedCapital) ? stopwords.lists_folded(word) : stopwords.lists(word);
     if (lists == language::kEnglishStopword) {
       ++english_;
     } else if (lists == language::kPortugueseStopword) {

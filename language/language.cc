@@ -91,18 +91,9 @@ inline WordList::Key WordList::key_of(std::string_view word) {
 }
 
 WordList::Key WordList::folded(Key key) {
-  // Eight bytes at a time: a byte below 0x80 whose value is from 'A' to
-  // 'Z' gains 0x20. Adding to the low seven bits of each byte never
-  // carries into the next byte. The size byte (at most 16) is no capital.
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = kOnes * 0x80;
-  const auto fold8 = [](std::uint64_t x) {
-    const std::uint64_t low_bits = x & ~kHigh;
-    const std::uint64_t from_a = low_bits + kOnes * (0x80 - 'A');
-    const std::uint64_t past_z = low_bits + kOnes * (0x80 - 'Z' - 1);
-    const std::uint64_t capitals = from_a & ~past_z & ~x & kHigh;
-    return x | (capitals >> 2);
-  };
+  // Eight bytes at a time: a byte whose value is from 'A' to 'Z' gains
+  // 0x20. The size byte (at most 16) is no capital.
+  const auto fold8 = [](std::uint64_t x) { return x | (bytes_between(x, 'A', 'Z') >> 2); };
   return Key{fold8(key.low), fold8(key.high)};
 }
 
@@ -139,15 +130,20 @@ bool WordList::contains_folded(std::string_view word) const {
   return (word.size() <= kInline ? find(folded(key_of(word))) : find_long(word, true)) != kNone;
 }
 
-unsigned WordList::lists_folded(std::string_view word) const {
+inline unsigned WordList::lists_of(std::string_view word, bool fold) const {
   if (word.size() > longest_) return 0;
   if (word.size() <= kInline) {
-    const std::size_t at = find(folded(key_of(word)));
+    const Key key = key_of(word);
+    const std::size_t at = find(fold ? folded(key) : key);
     return at == kNone ? 0 : lists_[at];
   }
-  const std::size_t at = find_long(word, true);
+  const std::size_t at = find_long(word, fold);
   return at == kNone ? 0 : long_lists_[at];
 }
+
+unsigned WordList::lists_folded(std::string_view word) const { return lists_of(word, true); }
+
+unsigned WordList::lists(std::string_view word) const { return lists_of(word, false); }
 
 const Language& english() {
   static const WordList stopwords(english_words::stopwords);

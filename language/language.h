@@ -58,6 +58,19 @@ constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // included, comes back unchanged.
 constexpr char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
+// The high bit of each of the eight bytes of `bytes` whose value is from
+// `first` to `last` (both below 0x80). A byte below 0x80 plus 0x80 - first
+// reaches the high bit from `first` on, plus 0x80 - last - 1 past `last`;
+// neither carries into the next byte.
+constexpr std::uint64_t bytes_between(std::uint64_t bytes, char first, char last) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = kOnes * 0x80;
+  const std::uint64_t low_bits = bytes & ~kHigh;
+  const std::uint64_t from_first = low_bits + kOnes * static_cast<std::uint64_t>(0x80 - first);
+  const std::uint64_t past_last = low_bits + kOnes * static_cast<std::uint64_t>(0x80 - last - 1);
+  return from_first & ~past_last & ~bytes & kHigh;
+}
+
 // The case-folded copy of `word` (same length; only ASCII capitals change).
 std::string lowercase(std::string_view word);
 
@@ -87,6 +100,9 @@ class WordList {
   // the constructor; 0 when none does. A list made of one span answers 1
   // for its entries.
   unsigned lists_folded(std::string_view word) const;
+  // The lists that hold `word` as it is, unfolded: lists_folded(word) for
+  // a word without a capital A to Z, at less cost.
+  unsigned lists(std::string_view word) const;
 
   // The number of distinct entries.
   std::size_t size() const { return size_; }
@@ -109,6 +125,8 @@ class WordList {
   std::size_t find(const Key& key) const;
   // The index in long_entries_ of `word` (folded when `fold`), or kNone.
   std::size_t find_long(std::string_view word, bool fold) const;
+  // lists_folded or, without `fold`, lists.
+  unsigned lists_of(std::string_view word, bool fold) const;
 
   std::vector<Key> slots_;           // an all-zero key marks a free slot
   std::vector<std::uint8_t> lists_;  // per slot: the lists that hold its entry

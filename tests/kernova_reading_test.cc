@@ -367,7 +367,11 @@ TEST(ReadingTest, AutomaticLanguage) {
       // The counting stops at 5000 words: the Portuguese ones after it do
       // not count.
       {"english first, past the count", repeated("the ", 3000) + repeated("de ", 4000), Language::kEnglish},
-      {"portuguese first, past the count", repeated("de ", 3000) + repeated("the ", 4000), Language::kPortuguese},
+      {"portuguese first, past the count", repeated("de ", 3000) + repeated("the ", 4000),
+       Language::kPortuguese},
+      // Stopwords count in capitals and mixed case too.
+      {"english stopwords in capitals", "THE Which THEIR cat para de sabe.", Language::kEnglish},
+      {"portuguese stopwords in capitals", "PARA DE Desde the which sabe.", Language::kPortuguese},
       {"english with a few portuguese words",
        "The words de and para are not English, but the rest of this is.", Language::kEnglish},
       {"no words", "1234 5678 !!!", Language::kEnglish},

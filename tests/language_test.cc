@@ -111,23 +111,37 @@ TEST(WordListTest, SeveralListsMarkEachEntry) {
   const std::span<const std::string_view> lists[] = {first, second, third};
   const WordList list(lists);
   EXPECT_EQ(list.size(), 8u);
+  // The lists of the word folded, and of the word as it is.
   struct Case {
     std::string_view word;
     unsigned lists;
+    unsigned exact;
   };
   const Case cases[] = {
-      {"the", 0b101},  {"THE", 0b101},  {"a", 0b011},   {"A", 0b011},
-      {"de", 0b010},   {"De", 0b010},   {"only-first", 0b001},
-      {"abcdefghijklmnopq", 0b011},     {"ABCDEFGHIJKLMNOPQ", 0b011},
-      {"abcdefghijklmnopqr", 0b100},    {"abcdefghijklmnop", 0},
-      {"\343o", 0b001}, {"\343O", 0b001},  // the O folds, the accented letter does not
-      {"\303O", 0},     {"\303o", 0},      // an entry with a capital is never met folded
-      {"", 0},         {"thee", 0},     {"th", 0},
+      {"the", 0b101, 0b101},
+      {"THE", 0b101, 0},
+      {"a", 0b011, 0b011},
+      {"A", 0b011, 0},
+      {"de", 0b010, 0b010},
+      {"De", 0b010, 0},
+      {"only-first", 0b001, 0b001},
+      {"abcdefghijklmnopq", 0b011, 0b011},
+      {"ABCDEFGHIJKLMNOPQ", 0b011, 0},
+      {"abcdefghijklmnopqr", 0b100, 0b100},
+      {"abcdefghijklmnop", 0, 0},
+      {"\343o", 0b001, 0b001},
+      {"\343O", 0b001, 0},  // the O folds, the accented letter does not
+      {"\303O", 0, 0b010},  // an entry with a capital is never met folded
+      {"\303o", 0, 0},
+      {"", 0, 0},
+      {"thee", 0, 0},
+      {"th", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("\"" + std::string(c.word) + "\"");
     EXPECT_EQ(list.lists_folded(c.word), c.lists);
     EXPECT_EQ(list.contains_folded(c.word), c.lists != 0);
+    EXPECT_EQ(list.lists(c.word), c.exact);
   }
   // The exact lookup still finds an entry with a capital.
   EXPECT_TRUE(list.contains("\303O"));
