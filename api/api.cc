@@ -1,6 +1,7 @@
 // The library interface (include/kernova/kernova.hpp) over the splitter, the
 // stemmers and the summarizer.
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -168,6 +169,23 @@ class SpanLog {
   }
   // The next text's sentences follow.
   void next_text() { end_ = 0; }
+  // Adds the places of `other`, a log of later places of the same text
+  // begun as a log of its own: the first is written again, as a distance
+  // from the last place here, and the others' bytes are copied as they are.
+  void append(const SpanLog& other) {
+    if (other.blocks_.empty()) return;
+    Reader reader(other);
+    add(reader.next());
+    std::size_t block = reader.block_;
+    std::size_t at = reader.at_;
+    for (std::size_t size = reader.block_size_; block < other.blocks_.size(); size = next_block_size(size)) {
+      const std::size_t used = block + 1 == other.blocks_.size() ? other.used_ : size;
+      put_bytes(other.blocks_[block].get() + at, used - at);
+      ++block;
+      at = 0;
+    }
+    end_ = other.end_;
+  }
 
   class Reader {
    public:
@@ -181,6 +199,7 @@ class SpanLog {
     void next_text() { end_ = 0; }
 
    private:
+    friend class SpanLog;
     std::size_t get() {
       std::uint64_t value = 0;
       for (int shift = 0;; shift += 7) {
@@ -219,6 +238,20 @@ class SpanLog {
       used_ = 0;
     }
     blocks_.back()[used_++] = byte;
+  }
+  void put_bytes(const std::uint8_t* bytes, std::size_t size) {
+    while (size > 0) {
+      if (used_ == block_size_) {
+        put_byte(*bytes++);
+        --size;
+        continue;
+      }
+      const std::size_t take = std::min(size, block_size_ - used_);
+      std::memcpy(blocks_.back().get() + used_, bytes, take);
+      used_ += take;
+      bytes += take;
+      size -= take;
+    }
   }
   std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
   std::size_t block_size_ = 0;  // of the last block
@@ -381,19 +414,22 @@ std::optional<SplitTexts> spool_texts(const language::Language& language, std::s
       const Reading form = reading.data() == texts[i].data() ? Reading{} : read.decoded[i].reading;
       SourceWalker walker(texts[i], form.form, form.mark);
       split.spans.next_text();
-      split.decoded_spans.next_text();
       for (std::size_t h = 0; h < 2; ++h) {
         const StretchSplit& half = halves[h];
         if (h == 0 || half.size > 0) split.spooled.emplace_back(streams[h].file, half.begin, half.size);
+        sentences += half.sentences;
+        split.words += half.words;
+        if (reading.data() == texts[i].data()) {
+          // A text read as it is: places in it are places in its bytes.
+          split.spans.append(half.places);
+          continue;
+        }
         SpanLog::Reader places(half.places);
         for (std::size_t k = 0; k < half.sentences; ++k) {
           const SourceSpan place = places.next();
           const std::size_t offset = walker.source_of(place.offset);
           split.spans.add(SourceSpan{offset, walker.source_of(place.offset + place.length) - offset});
-          if (read.utf8) split.decoded_spans.add(place);
         }
-        sentences += half.sentences;
-        split.words += half.words;
       }
       split.sentence_ends.push_back(sentences);
     }
