@@ -414,11 +414,15 @@ std::optional<SplitTexts> spool_texts(const language::Language& language, std::s
       const Reading form = reading.data() == texts[i].data() ? Reading{} : read.decoded[i].reading;
       SourceWalker walker(texts[i], form.form, form.mark);
       split.spans.next_text();
+      split.decoded_spans.next_text();
       for (std::size_t h = 0; h < 2; ++h) {
         const StretchSplit& half = halves[h];
         if (h == 0 || half.size > 0) split.spooled.emplace_back(streams[h].file, half.begin, half.size);
         sentences += half.sentences;
         split.words += half.words;
+        // UTF-8 sentences are written back from their places in the
+        // decoded text.
+        if (read.utf8) split.decoded_spans.append(half.places);
         if (reading.data() == texts[i].data()) {
           // A text read as it is: places in it are places in its bytes.
           split.spans.append(half.places);
@@ -699,7 +703,7 @@ SummaryWalk SummaryWalk::make(std::span<const std::string_view> texts, std::vect
   // Only a share needs the number of words before summarizing.
   const bool count_words_too = std::holds_alternative<Share>(options.length);
   std::optional<SplitTexts> spooled;
-  if (options.method == Method::kClassic && !read.utf8) {
+  if (options.method == Method::kClassic) {
     std::uint64_t bytes = 0;
     for (const std::string_view reading : read.readings) bytes += reading.size();
     if (bytes >= spooling.from_bytes) {

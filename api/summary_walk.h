@@ -22,10 +22,11 @@ namespace kernova::api {
 // Where a walk keeps its sentence files while it summarizes and is read:
 // in memory, or, for large texts, in unnamed temporary files (written as
 // the texts are split, read back a block at a time), so that a large text
-// and its sentences are not held at once. Only the classic method on texts
-// read as ISO 8859-1 (no text UTF-8 or UTF-16) spools; when no temporary
-// file can be made or written, the walk holds its sentences in memory as
-// if it had not been asked to, with the same results.
+// and its sentences are not held at once (a UTF-8 or UTF-16 run still
+// holds its decoded texts, to write its sentences back). Only the classic
+// method spools; when no temporary file can be made or written, the walk
+// holds its sentences in memory as if it had not been asked to, with the
+// same results.
 struct Spooling {
   static constexpr std::uint64_t kNever = UINT64_MAX;
   // The texts are spooled when their bytes together come to this many.

@@ -411,14 +411,19 @@ std::string large_text(bool crlf) {
 
 // Spooled sentence files give the walk that sentences held in memory give,
 // with every option that reads the sentences differently, over texts read
-// as they are and decoded (CR LF, unwrapped), small and split on two
-// threads, split a few lines at a time.
+// as they are and decoded (CR LF, unwrapped, UTF-8 and UTF-16), small and
+// split on two threads, split a few lines at a time.
 TEST(KernovaApiTest, SpooledWalkIsTheSame) {
   if (summarizer::unnamed_temporary_file().get() < 0) GTEST_SKIP() << "no unnamed files in the temporary folder";
+  const std::string utf16 = std::string("\xFF\xFE") + std::string("T\0h\0e\0 \0e\0n\0d\0.\0\n\0", 18);
   const std::vector<std::vector<std::string>> runs = {
       {kStory, "", " \n\t\n", "Caf\xE9 open.\r\nIt rains.\r\n", kStory + "\n\n" + kStory},
       {large_text(false)},
       {large_text(true), kStory},
+      // UTF-8 runs: sentences written back from the decoded texts.
+      {"Caf\xC3\xA9 " + kDash + " open late.\r\nThe " + kOpenQuote + "harbour" + kCloseQuote + " wall. It rains.\n",
+       "Caf\xE9 open.", utf16, kStory},
+      {large_text(true) + kGrin + " The harbour wall " + kDash + " broke."},
   };
   struct Case {
     const char* name;
