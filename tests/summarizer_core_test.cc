@@ -338,6 +338,24 @@ TEST(SummarizerLoadTest, IndexTellsApartKeysThatShareTheirSlotBytes) {
   check("before growing");
   for (const std::string& key : filler) index.add(key, method::StringIndex::hash(key));
   check("after growing");
+
+  // A key of eight bytes or fewer is told from the others by its slot
+  // alone: with one hash for all, each of its bytes must count there.
+  std::vector<std::string> short_keys;
+  for (std::size_t size = 1; size <= 8; ++size) {
+    short_keys.emplace_back(size, 'k');
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string key(size, 'k');
+      key[at] = 'c';
+      short_keys.push_back(key);
+    }
+  }
+  method::StringIndex one_hash;
+  for (const std::string& key : short_keys) one_hash.add(key, 42);
+  for (std::uint32_t id = 0; id < short_keys.size(); ++id) {
+    EXPECT_EQ(one_hash.find(short_keys[id], 42), id) << short_keys[id];
+  }
+  EXPECT_EQ(one_hash.find("kkkkkkkkk", 42), method::StringIndex::kMissing);
 }
 
 // A large input is loaded in two halves on two threads and joined: the
