@@ -7,9 +7,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "base/error.h"
 #include "base/huge_pages.h"
@@ -50,6 +55,78 @@ std::atomic<int> linking_way{0};
 // The last folder of this thread whose file system would not make a file
 // without a name: its next files get names from the start.
 thread_local std::string unnamed_refused;
+
+}  // namespace
+
+// The removals a BackgroundRemoval takes over, and the thread that does
+// them. The thread is woken for a batch, not for each file: a file to
+// remove comes every few dozen microseconds, and a wake costs about that.
+class Remover {
+ public:
+  Remover() : thread_([this] { run(); }) {}
+
+  ~Remover() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+
+  // Takes over the removal of `name`, listed for a signal from now on;
+  // false when too many wait already.
+  bool take(const std::string& name) {
+    auto removal = std::make_unique<Removal>();
+    removal->name = name;
+    removal->listing.list(name);
+    bool wake;
+    {
+      const std::lock_guard lock(mutex_);
+      if (waiting_.size() >= kMostWaiting) return false;
+      waiting_.push_back(std::move(removal));
+      wake = waiting_.size() >= kBatch;
+    }
+    if (wake) wake_.notify_one();
+    return true;
+  }
+
+ private:
+  struct Removal {
+    std::string name;
+    RemovalListing listing;
+  };
+
+  // Well under the slots base/cleanup.h has for the names a signal removes.
+  static constexpr std::size_t kMostWaiting = 128;
+  static constexpr std::size_t kBatch = 16;
+
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || waiting_.size() >= kBatch; });
+      if (waiting_.empty()) return;
+      while (!waiting_.empty()) {
+        const std::unique_ptr<Removal> removal = std::move(waiting_.front());
+        waiting_.pop_front();
+        lock.unlock();
+        ::unlink(removal->name.c_str());
+        lock.lock();
+      }
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::unique_ptr<Removal>> waiting_;
+  bool stopping_ = false;
+  std::thread thread_;  // last: it starts once the rest is made
+};
+
+namespace {
+
+// The Remover of the BackgroundRemoval that lives; null when none does.
+std::atomic<Remover*> background_remover{nullptr};
 
 // The process's umask from /proc/self/status; -1 when it cannot be read.
 int read_umask() {
@@ -356,6 +433,13 @@ bool OutputFile::exchange() {
   if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, destination_.c_str(), RENAME_EXCHANGE) != 0) {
     return false;  // no such swap here (or nothing to swap with): rename() does it
   }
+  if (Remover* remover = background_remover.load(std::memory_order_acquire); remover != nullptr) {
+    struct stat swapped;
+    if (::lstat(temporary_.c_str(), &swapped) == 0 && !S_ISDIR(swapped.st_mode) &&
+        remover->take(temporary_)) {
+      return true;
+    }
+  }
   if (::unlink(temporary_.c_str()) == 0) return true;
   // What took the place of the file was not one (a folder): swapped back,
   // rename() then fails as it would have.
@@ -367,6 +451,17 @@ bool OutputFile::exchange() {
 UmaskHint::UmaskHint() { hinted_umask.store(read_umask()); }
 
 UmaskHint::~UmaskHint() { hinted_umask.store(-1); }
+
+BackgroundRemoval::BackgroundRemoval() {
+  try {
+    remover_ = std::make_unique<Remover>();
+  } catch (const std::system_error&) {
+    return;  // no thread to be had: each file is removed where it is replaced
+  }
+  background_remover.store(remover_.get(), std::memory_order_release);
+}
+
+BackgroundRemoval::~BackgroundRemoval() { background_remover.store(nullptr, std::memory_order_release); }
 
 TargetHint::TargetHint(const std::string& target, mode_t mode) { hinted_look = {&target, mode}; }
 

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -118,6 +119,26 @@ class TargetHint {
   ~TargetHint();
   TargetHint(const TargetHint&) = delete;
   TargetHint& operator=(const TargetHint&) = delete;
+};
+
+// While one lives, the file an OutputFile of the process replaces is
+// removed on a thread of its own once the new one is in place, so that
+// freeing its space (which some file systems make wait for the disk, as
+// with online discard) overlaps the work; up to a bound, past which the
+// OutputFile removes it itself. Until removed it keeps the hidden name it
+// was given, and a signal removes it like a file being made. Its end
+// waits for every removal. Made before, and ended after, the threads that
+// make OutputFiles meanwhile. Not nested.
+class Remover;
+class BackgroundRemoval {
+ public:
+  BackgroundRemoval();
+  ~BackgroundRemoval();
+  BackgroundRemoval(const BackgroundRemoval&) = delete;
+  BackgroundRemoval& operator=(const BackgroundRemoval&) = delete;
+
+ private:
+  std::unique_ptr<Remover> remover_;
 };
 
 // Makes the file `name` hold `bytes`, through an OutputFile.

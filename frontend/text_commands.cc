@@ -327,8 +327,10 @@ std::vector<std::string> run_each(const SummarizeOptions& options, const std::ve
   std::vector<std::string> errors(files.size());
   std::vector<std::string> notes(files.size());
 
-  // The umask is read once for the run, not once for each file replaced.
+  // The umask is read once for the run, not once for each file replaced,
+  // and the files replaced are removed beside the work.
   const base::UmaskHint umask_hint;
+  const base::BackgroundRemoval removal;
   Progress bar(progress, files.size());
   std::atomic<std::size_t> next{0};
   auto work = [&]() {

@@ -233,6 +233,35 @@ TEST_F(OutputFileTest, TargetHintStandsForTheLookAtItsNameOnly) {
   EXPECT_EQ(files_in(dir_.path()), (std::set<std::string>{"other.txt", "out.txt"}));
 }
 
+// Files replaced while a BackgroundRemoval lives, from two threads: once it
+// ends, each name holds its new file and nothing else is left; a replaced
+// file's other name keeps it.
+TEST_F(OutputFileTest, ReplacedFilesAreRemovedBesideTheWork) {
+  constexpr int kFiles = 300;
+  std::set<std::string> names = {"kept"};
+  for (int i = 0; i < kFiles; ++i) {
+    names.insert("f" + std::to_string(i));
+    write_file(dir_.path() / ("f" + std::to_string(i)), "old\n");
+  }
+  fs::create_hard_link(dir_.path() / "f0", dir_.path() / "kept");
+  {
+    const BackgroundRemoval removal;
+    const auto replace = [&](int first) {
+      for (int i = first; i < kFiles; i += 2) {
+        base::write_file(path("f" + std::to_string(i)), std::to_string(i));
+      }
+    };
+    std::thread other(replace, 1);
+    replace(0);
+    other.join();
+  }
+  EXPECT_EQ(files_in(dir_.path()), names);
+  for (int i = 0; i < kFiles; ++i) {
+    EXPECT_EQ(read_file(dir_.path() / ("f" + std::to_string(i))), std::to_string(i));
+  }
+  EXPECT_EQ(read_file(dir_.path() / "kept"), "old\n");
+}
+
 TEST_F(OutputFileTest, FailuresNameTheActionAndTheTarget) {
   fs::create_directory(dir_.path() / "folder");
   try {
