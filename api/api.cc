@@ -272,12 +272,32 @@ struct SplitTexts {
   SpanLog spans;                           // per sentence
   SpanLog decoded_spans;                   // per sentence, UTF-8 runs only
   std::int64_t words = 0;                  // counted only when `count_words_too`
+  std::vector<Gap> gaps;                   // per sentence, when asked for
+};
+
+// Notes in `gaps` the gap in front of each sentence of one text, given
+// the sentences' places in turn.
+class GapNotes {
+ public:
+  GapNotes(std::string_view text, std::vector<Gap>* gaps) : text_(text), gaps_(gaps) {}
+  void add(SourceSpan place) {
+    if (gaps_ == nullptr) return;
+    gaps_->push_back(first_ ? Gap::kBlanks : gap_of(text_.substr(end_, place.offset - end_)));
+    first_ = false;
+    end_ = place.offset + place.length;
+  }
+
+ private:
+  std::string_view text_;
+  std::vector<Gap>* gaps_;
+  bool first_ = true;
+  std::size_t end_ = 0;
 };
 
 // With `owned` (the strings `texts` view), each text is given back once
 // its sentences are located: nothing reads it afterwards.
 SplitTexts split_texts(const language::Language& language, std::span<const std::string_view> texts,
-                       std::vector<std::string>* owned, ReadTexts& read, bool count_words_too) {
+                       std::vector<std::string>* owned, ReadTexts& read, bool count_words_too, Gaps gaps) {
   SplitTexts split;
   split.sentence_files.reserve(read.readings.size());
   std::size_t sentences = 0;
@@ -287,10 +307,13 @@ SplitTexts split_texts(const language::Language& language, std::span<const std::
     SourceWalker walker(texts[i], reading.form, reading.mark);
     split.spans.next_text();
     split.decoded_spans.next_text();
+    GapNotes notes(texts[i], gaps == Gaps::kKept ? &split.gaps : nullptr);
     locate_lines(read.readings[i], file, [&](const Piece& piece) {
       if (piece.size == 0) return;
       const std::size_t offset = walker.source_of(piece.begin);
-      split.spans.add(SourceSpan{offset, walker.source_of(piece.begin + piece.size) - offset});
+      const SourceSpan span{offset, walker.source_of(piece.begin + piece.size) - offset};
+      split.spans.add(span);
+      notes.add(span);
       if (read.utf8) split.decoded_spans.add(SourceSpan{piece.begin, piece.size});
       ++sentences;
     });
@@ -379,7 +402,7 @@ void spool_stretch(const language::Language& language, std::string_view reading,
 // spool file cannot be made or written: the texts are then all there.
 std::optional<SplitTexts> spool_texts(const language::Language& language, std::span<const std::string_view> texts,
                                       std::vector<std::string>* owned, ReadTexts& read, bool count_words_too,
-                                      std::size_t piece_bytes) {
+                                      std::size_t piece_bytes, Gaps gaps) {
   // Below this a second thread costs more than it saves.
   constexpr std::size_t kTwoThreadsFrom = std::size_t{1} << 20;
   SpoolStream streams[2];
@@ -415,6 +438,7 @@ std::optional<SplitTexts> spool_texts(const language::Language& language, std::s
       SourceWalker walker(texts[i], form.form, form.mark);
       split.spans.next_text();
       split.decoded_spans.next_text();
+      GapNotes notes(texts[i], gaps == Gaps::kKept ? &split.gaps : nullptr);
       for (std::size_t h = 0; h < 2; ++h) {
         const StretchSplit& half = halves[h];
         if (h == 0 || half.size > 0) split.spooled.emplace_back(streams[h].file, half.begin, half.size);
@@ -423,16 +447,21 @@ std::optional<SplitTexts> spool_texts(const language::Language& language, std::s
         // UTF-8 sentences are written back from their places in the
         // decoded text.
         if (read.utf8) split.decoded_spans.append(half.places);
+        SpanLog::Reader places(half.places);
         if (reading.data() == texts[i].data()) {
           // A text read as it is: places in it are places in its bytes.
           split.spans.append(half.places);
+          if (gaps == Gaps::kKept) {
+            for (std::size_t k = 0; k < half.sentences; ++k) notes.add(places.next());
+          }
           continue;
         }
-        SpanLog::Reader places(half.places);
         for (std::size_t k = 0; k < half.sentences; ++k) {
           const SourceSpan place = places.next();
           const std::size_t offset = walker.source_of(place.offset);
-          split.spans.add(SourceSpan{offset, walker.source_of(place.offset + place.length) - offset});
+          const SourceSpan span{offset, walker.source_of(place.offset + place.length) - offset};
+          split.spans.add(span);
+          notes.add(span);
         }
       }
       split.sentence_ends.push_back(sentences);
@@ -619,6 +648,7 @@ struct SummaryWalk::State {
   SpanLog decoded_spans;
   const language::Language* language = nullptr;
   bool condensed = false;
+  std::vector<Gap> gaps;  // when kept
 };
 
 struct SummaryWalk::Cursor::Place {
@@ -676,6 +706,10 @@ std::size_t SummaryWalk::size() const { return state_->method.size(); }
 
 std::span<const float> SummaryWalk::scores() const { return state_->method.columns.scores(); }
 
+Gap SummaryWalk::gap_before(std::size_t sentence) const {
+  return sentence < state_->gaps.size() ? state_->gaps[sentence] : Gap::kBlanks;
+}
+
 std::size_t SummaryWalk::selected_count() const {
   const summarizer::SentenceColumns& columns = state_->method.columns;
   std::size_t selected = 0;
@@ -693,7 +727,7 @@ std::int64_t SummaryWalk::extract_words() const {
 }
 
 SummaryWalk SummaryWalk::make(std::span<const std::string_view> texts, std::vector<std::string>* owned,
-                              const SummaryOptions& options, const Spooling& spooling) {
+                              const SummaryOptions& options, const Spooling& spooling, Gaps gaps) {
   if (options.method == Method::kCentroid && (options.condense || options.average)) {
     throw Error("the centroid method neither condenses nor averages");
   }
@@ -707,10 +741,11 @@ SummaryWalk SummaryWalk::make(std::span<const std::string_view> texts, std::vect
     std::uint64_t bytes = 0;
     for (const std::string_view reading : read.readings) bytes += reading.size();
     if (bytes >= spooling.from_bytes) {
-      spooled = spool_texts(entry.words(), texts, owned, read, count_words_too, spooling.piece_bytes);
+      spooled = spool_texts(entry.words(), texts, owned, read, count_words_too, spooling.piece_bytes, gaps);
     }
   }
-  SplitTexts split = spooled ? std::move(*spooled) : split_texts(entry.words(), texts, owned, read, count_words_too);
+  SplitTexts split =
+      spooled ? std::move(*spooled) : split_texts(entry.words(), texts, owned, read, count_words_too, gaps);
   const summarizer::SummaryOptions method = method_options(options, split.words);
   auto state = std::make_shared<SummaryWalk::State>();
   if (spooled) {
@@ -729,6 +764,7 @@ SummaryWalk SummaryWalk::make(std::span<const std::string_view> texts, std::vect
   }
   state->sentence_ends = std::move(split.sentence_ends);
   state->spans = std::move(split.spans);
+  state->gaps = std::move(split.gaps);
   state->utf8 = read.utf8;
   if (read.utf8) {
     state->decoded = std::move(read.decoded);
@@ -752,15 +788,30 @@ SummaryWalk SummaryWalk::make(std::span<const std::string_view> texts, std::vect
   return walk;
 }
 
+Gap gap_of(std::string_view gap) {
+  bool line_end = false;
+  bool blank_since = false;  // only blanks since the last line end
+  for (const char c : gap) {
+    if (c == '\n') {
+      if (line_end && blank_since) return Gap::kBlankLine;
+      line_end = true;
+      blank_since = true;
+    } else if (c != ' ' && c != '\t' && c != '\r' && c != '\0') {
+      blank_since = false;
+    }
+  }
+  return line_end ? Gap::kLineEnd : Gap::kBlanks;
+}
+
 SummaryWalk summarize_walk(std::span<const std::string_view> texts, const SummaryOptions& options,
                            const Spooling& spooling) {
-  return SummaryWalk::make(texts, nullptr, options, spooling);
+  return SummaryWalk::make(texts, nullptr, options, spooling, Gaps::kDropped);
 }
 
 SummaryWalk summarize_walk(std::vector<std::string> texts, const SummaryOptions& options,
-                           const Spooling& spooling) {
+                           const Spooling& spooling, Gaps gaps) {
   const std::vector<std::string_view> views(texts.begin(), texts.end());
-  return SummaryWalk::make(views, &texts, options, spooling);
+  return SummaryWalk::make(views, &texts, options, spooling, gaps);
 }
 
 Summary summarize(std::span<const std::string_view> texts, const SummaryOptions& options) {

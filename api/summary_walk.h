@@ -36,6 +36,22 @@ struct Spooling {
   std::size_t piece_bytes = std::size_t{1} << 20;
 };
 
+// What lies between a sentence and the one before it in its text, as the
+// text's bytes were given; NUL (UTF-16's other half), blank, tab and CR
+// count as blank.
+enum class Gap : std::uint8_t {
+  kBlanks,     // no line end; also before a text's first sentence
+  kLineEnd,    // a line end, but no blank line
+  kBlankLine,  // two line ends with only blanks between them
+};
+
+// The kind of the bytes `gap`.
+Gap gap_of(std::string_view gap);
+
+// Whether a walk keeps each sentence's Gap (for writers that show the
+// text's layout, such as HTML, without holding the text).
+enum class Gaps : bool { kDropped, kKept };
+
 class SummaryWalk {
  public:
   // The fields of the Summary that api::summarize gives for the same texts
@@ -56,6 +72,9 @@ class SummaryWalk {
   std::int64_t extract_words() const;
   // Every sentence's score, in order.
   std::span<const float> scores() const;
+  // The gap in front of sentence `sentence` when the walk kept the gaps,
+  // else kBlanks.
+  Gap gap_before(std::size_t sentence) const;
 
   // Reads the sentences in order, from the first; as many cursors as
   // wanted, each on its own.
@@ -85,11 +104,11 @@ class SummaryWalk {
   friend SummaryWalk summarize_walk(std::span<const std::string_view> texts, const SummaryOptions& options,
                                     const Spooling& spooling);
   friend SummaryWalk summarize_walk(std::vector<std::string> texts, const SummaryOptions& options,
-                                    const Spooling& spooling);
+                                    const Spooling& spooling, Gaps gaps);
   // Either summarize_walk; `owned` (the strings `texts` view, or null) are
   // freed as they are done with.
   static SummaryWalk make(std::span<const std::string_view> texts, std::vector<std::string>* owned,
-                          const SummaryOptions& options, const Spooling& spooling);
+                          const SummaryOptions& options, const Spooling& spooling, Gaps gaps);
   friend Summary summarize(std::span<const std::string_view> texts, const SummaryOptions& options);
   std::shared_ptr<State> state_;
 };
@@ -101,9 +120,10 @@ SummaryWalk summarize_walk(std::span<const std::string_view> texts, const Summar
                            const Spooling& spooling = Spooling{.from_bytes = Spooling::kNever});
 // The same, taking the texts: each is freed as soon as it has been cut
 // into sentences (all of them at once when they are spooled), so that a
-// large input is not held while it is summarized.
+// large input is not held while it is summarized; with Gaps::kKept each
+// sentence's gap is noted first.
 SummaryWalk summarize_walk(std::vector<std::string> texts, const SummaryOptions& options,
-                           const Spooling& spooling = Spooling{});
+                           const Spooling& spooling = Spooling{}, Gaps gaps = Gaps::kDropped);
 
 }  // namespace kernova::api
 

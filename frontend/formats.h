@@ -38,9 +38,8 @@ namespace kernova::frontend {
 struct FormatContext {
   const SummarizeOptions& options;
   // Each input's name as given ("-" for standard input) and bytes as read,
-  // in the order of the summary's inputs. Only HTML reads the bytes past a
-  // text's first two (its byte-order mark): for the other formats `texts`
-  // may hold just those.
+  // in the order of the summary's inputs. No format reads the bytes past a
+  // text's first two (its byte-order mark): `texts` may hold just those.
   std::span<const std::string> names;
   std::span<const std::string_view> texts;
   // With --input jsonl: the line's number (from 1) and its "id" as JSON.

@@ -114,20 +114,17 @@ void write_header(const api::SummaryWalk& summary, const FormatContext& context,
 // What separates two sentences of one text on the page, from the bytes
 // between their sources: a new paragraph for a blank line; a line break
 // for a line end that the text kept (under white-space: pre-wrap); else a
-// blank. Bytes NUL (UTF-16's other half), blank and CR count as blank.
-std::string_view separator(std::string_view gap, api::Wrap wrap) {
-  bool line_end = false;
-  bool blank_since = false;
-  for (char c : gap) {
-    if (c == '\n') {
-      if (line_end && blank_since) return "</p>\n<p>";
-      line_end = true;
-      blank_since = true;
-    } else if (c != ' ' && c != '\t' && c != '\r' && c != '\0') {
-      blank_since = false;
-    }
+// blank.
+std::string_view separator(api::Gap gap, api::Wrap wrap) {
+  switch (gap) {
+    case api::Gap::kBlankLine:
+      return "</p>\n<p>";
+    case api::Gap::kLineEnd:
+      return wrap == api::Wrap::kLines ? "\n" : " ";
+    case api::Gap::kBlanks:
+      break;
   }
-  return line_end && wrap == api::Wrap::kLines ? "\n" : " ";
+  return " ";
 }
 
 }  // namespace
@@ -182,7 +179,6 @@ void write_html(const api::SummaryWalk& summary, const FormatContext& context, S
     if (std::isfinite(score)) best = std::max(best, score);
   }
   std::size_t input = 0;
-  std::size_t previous_end = 0;
   bool open = false;
   const auto open_input = [&](std::size_t index) {
     if (open) sink.put("</p>\n</section>\n");
@@ -198,14 +194,10 @@ void write_html(const api::SummaryWalk& summary, const FormatContext& context, S
     if (!open || s.input != input) {
       input = s.input;
       open_input(input);
-    } else if (input < context.texts.size() && previous_end <= s.offset &&
-               s.offset <= context.texts[input].size()) {
-      const api::Wrap wrap = input < summary.inputs.size() ? summary.inputs[input].wrap : api::Wrap::kLines;
-      sink.put(separator(context.texts[input].substr(previous_end, s.offset - previous_end), wrap));
     } else {
-      sink.put(' ');
+      const api::Wrap wrap = input < summary.inputs.size() ? summary.inputs[input].wrap : api::Wrap::kLines;
+      sink.put(separator(summary.gap_before(i), wrap));
     }
-    previous_end = s.offset + s.length;
     if (s.gist) sink.put("<span class=\"gist-mark\" title=\"gist sentence\">&#9733;</span>");
     const std::string score = float_text(s.score, false);
     sink.put(s.selected ? "<mark" : "<span");

@@ -33,22 +33,18 @@ std::string summary_note(const std::string& name, const api::SummaryWalk& summar
   return reading_note(name, summary.language, summary.inputs[index], asked, summary.inputs.size() > 1);
 }
 
-// Summarizes `texts`, keeping in `kept` what the format reads of them.
-// HTML writes the bytes between sentences, and keeps the texts whole; the
-// other formats read only a text's first two bytes (its byte-order mark),
-// and the texts are handed over to be freed once they are split. Either
-// way large texts have their sentences spooled (api::Spooling), so that
-// the sentences are not held beside the texts or the method's tables.
+// Summarizes `texts`, keeping in `kept` what the formats read of them: a
+// text's first two bytes (its byte-order mark). The texts are handed over
+// to be freed once they are split, and large ones have their sentences
+// spooled (api::Spooling), so that the sentences are not held beside the
+// texts or the method's tables. HTML shows the text's layout from the
+// gaps between sentences, which the walk keeps for it.
 api::SummaryWalk summarize_texts(std::vector<std::string> texts, const SummarizeOptions& options,
                                  std::vector<std::string>& kept) {
-  if (options.format == OutputFormat::kHtml) {
-    kept = std::move(texts);
-    const std::vector<std::string_view> views(kept.begin(), kept.end());
-    return api::summarize_walk(views, options.summary, api::Spooling{});
-  }
   kept.clear();
   for (const std::string& text : texts) kept.push_back(text.substr(0, 2));
-  return api::summarize_walk(std::move(texts), options.summary);
+  const api::Gaps gaps = options.format == OutputFormat::kHtml ? api::Gaps::kKept : api::Gaps::kDropped;
+  return api::summarize_walk(std::move(texts), options.summary, api::Spooling{}, gaps);
 }
 
 // Summarizes one file into its output file; throws Failure with the

@@ -462,6 +462,55 @@ TEST(KernovaApiTest, SpooledWalkIsTheSame) {
   }
 }
 
+// A gap's kind, from the bytes between two sentences as given.
+TEST(KernovaApiTest, GapKinds) {
+  const struct {
+    std::string bytes;
+    api::Gap gap;
+  } cases[] = {
+      {"", api::Gap::kBlanks},
+      {" \t\r", api::Gap::kBlanks},
+      {" \n ", api::Gap::kLineEnd},
+      {"\r\n", api::Gap::kLineEnd},
+      {"\n\n", api::Gap::kBlankLine},
+      {"\r\n \t\r\n", api::Gap::kBlankLine},
+      {std::string("\n\0\n\0", 4), api::Gap::kBlankLine},  // UTF-16
+      {std::string("\0\n\0 \0\n", 6), api::Gap::kBlankLine},
+      {"\n\f\n", api::Gap::kLineEnd},  // a form feed is no blank
+      {"\nx\n", api::Gap::kLineEnd},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(escape(c.bytes));
+    EXPECT_EQ(api::gap_of(c.bytes), c.gap);
+  }
+}
+
+// The gaps a walk keeps are those of the bytes between its sentences'
+// places, whether its sentences are spooled or held.
+TEST(KernovaApiTest, WalkKeepsTheGaps) {
+  const std::vector<std::string> texts = {large_text(true), "One. Two.\n\nThree.\nFour.", "",
+                                          "\xFF\xFE" + std::string("A\0.\0\n\0\n\0B\0.\0", 12)};
+  for (const std::uint64_t from : {std::uint64_t{0}, api::Spooling::kNever}) {
+    SCOPED_TRACE(from);
+    const api::SummaryWalk walk = api::summarize_walk(
+        std::vector<std::string>(texts), {}, api::Spooling{.from_bytes = from, .piece_bytes = 512}, api::Gaps::kKept);
+    api::SummaryWalk::Cursor cursor = walk.sentences();
+    api::SentenceResult s;
+    std::size_t input = texts.size();
+    std::size_t end = 0;
+    std::string wrong;
+    for (std::size_t i = 0; cursor.next(s); ++i) {
+      const api::Gap expected =
+          s.input == input ? api::gap_of(std::string_view(texts[s.input]).substr(end, s.offset - end)) : api::Gap::kBlanks;
+      if (walk.gap_before(i) != expected) wrong += std::to_string(i) + " ";
+      input = s.input;
+      end = s.offset + s.length;
+    }
+    EXPECT_EQ(wrong, "");
+    EXPECT_EQ(walk.gap_before(walk.size() - 1), api::Gap::kBlankLine);
+  }
+}
+
 // When no spool file can be made, or one cannot be written in full, the
 // sentences are held in memory: the walk is the same.
 TEST(KernovaApiTest, SpoolingFallsBackToMemory) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -449,6 +450,31 @@ TEST_F(KernovaFormatsTest, Utf16AndByteOrderMarks) {
   // JSON stays UTF-8.
   const json parsed = json::parse(summary({"--format", "json", "--output-encoding", "input", "be.txt"}));
   EXPECT_EQ(parsed["sentences"][1]["text"], "O caf\xC3\xA9 \xC3\xA9 bom \xE2\x80\x94 \xF0\x9F\x98\x80.");
+}
+
+// The page keeps the text's layout: a blank between sentences of a line, a
+// line break where a kept line ends, a new paragraph at a blank line;
+// with --unwrap a lone line end is a blank. The same in every encoding.
+TEST_F(KernovaFormatsTest, HtmlKeepsTheLayout) {
+  const std::string text = "Birds fly. Dogs bark.\nCows moo.\n \t\nFish swim.\n";
+  // The page's sentences as S, its paragraph breaks as P, with what lies
+  // between them.
+  const auto layout = [&](const std::vector<std::string>& args, const std::string& input) {
+    std::vector<std::string> all = {"--format", "html", "--lang", "en"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::string page = kernova(all, input).out;
+    page.erase(0, page.find("<main>"));
+    page = std::regex_replace(page, std::regex("<span class=\"gist-mark\"[^>]*>[^<]*</span>"), "");
+    page = std::regex_replace(page, std::regex("<(span|mark)[^>]* class=\"sentence[^>]*>[^<]*</(span|mark)>"), "S");
+    page = std::regex_replace(page, std::regex("</p>\n<p>"), "P");
+    return escape(page.substr(page.find('S'), page.rfind('S') - page.find('S') + 1));
+  };
+  for (const std::string& input :
+       {text, std::regex_replace(text, std::regex("\n"), "\r\n"), "\xFF\xFE" + to_utf16(text, true), "\xFE\xFF" + to_utf16(text, false)}) {
+    SCOPED_TRACE(escape(input.substr(0, 4)));
+    EXPECT_EQ(layout({"--rate", "-1", "--wrap", "lines"}, input), "S S\\nSPS");
+    EXPECT_EQ(layout({"--rate", "-1", "--unwrap"}, input), "S S SPS");
+  }
 }
 
 // The page escapes what the text holds, and needs nothing from elsewhere.
