@@ -357,7 +357,8 @@ void Vocabulary::reserve(std::size_t words) {
   // own; a larger one would fill it with words no other input may meet.
   constexpr std::size_t kMostSharedWords = std::size_t{1} << 12;
   if (tables_ == Tables::kUndecided && words > kMostSharedWords) tables_ = Tables::kOwn;
-  if (tables_ == Tables::kShared) return;
+  // A small input's tables are most likely the shared ones.
+  if (tables_ != Tables::kOwn) return;
   words_.reserve(words);
   word_info_.reserve(words);
 }
@@ -580,10 +581,22 @@ void load_lines(std::string_view text, bool file_start, Vocabulary& vocabulary, 
     std::string_view text;
     std::size_t words_end;  // its words end there in the batch
   };
-  std::vector<Line> lines;
-  std::vector<std::string_view> words;
-  std::vector<Vocabulary::Word> infos;
-  std::vector<std::uint32_t> stems;
+  // The batch's room is the thread's, kept from one call to the next
+  // (unless a long line made it large): a run of small texts would
+  // otherwise allocate it again for each.
+  struct Batch {
+    std::vector<Line> lines;
+    std::vector<std::string_view> words;
+    std::vector<Vocabulary::Word> infos;
+    std::vector<std::uint32_t> stems;
+  };
+  // Taken here and given back at the end (the loops below work on local
+  // vectors, which nothing else may change).
+  thread_local Batch kept;
+  std::vector<Line> lines = std::move(kept.lines);
+  std::vector<std::string_view> words = std::move(kept.words);
+  std::vector<Vocabulary::Word> infos = std::move(kept.infos);
+  std::vector<std::uint32_t> stems = std::move(kept.stems);
   std::size_t pos = 0;
   bool first_line = file_start;
   std::string_view line;
@@ -620,6 +633,11 @@ void load_lines(std::string_view text, bool file_start, Vocabulary& vocabulary, 
         corpus.size_text += count;
       }
     }
+  }
+  // A line of many words makes room that is not kept.
+  constexpr std::size_t kMostKept = 1024;
+  if (words.capacity() <= kMostKept && stems.capacity() <= kMostKept) {
+    kept = Batch{std::move(lines), std::move(words), std::move(infos), std::move(stems)};
   }
 }
 
