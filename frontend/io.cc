@@ -1,8 +1,10 @@
 #include "frontend/io.h"
 
-#include <cerrno>
-#include <cstring>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace kernova::frontend {
 Failure file_failure(const Error& error) {
@@ -28,6 +30,13 @@ std::string read_input(const std::string& name, std::FILE* in) {
     }
   }
   std::string bytes;
+  // Standard input redirected from a file: its size is known, and a string
+  // grown by doubling would hold up to twice the text while it is copied.
+  struct stat info;
+  if (::fstat(fileno(in), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    const long at = std::ftell(in);
+    if (at >= 0 && at < info.st_size) bytes.reserve(static_cast<std::size_t>(info.st_size - at));
+  }
   char buffer[1 << 16];
   for (;;) {
     const std::size_t got = std::fread(buffer, 1, sizeof buffer, in);

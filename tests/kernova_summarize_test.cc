@@ -332,6 +332,37 @@ TEST_F(KernovaSummarizeTest, SpooledSentencesGiveTheSameOutput) {
   }
 }
 
+// Under a file size limit (ulimit -f) only what goes past it fails: a large
+// text's sentences, which no longer fit a temporary file, are summarized in
+// memory, and an output too large for the limit is reported and not left
+// behind, where the signal the limit raises used to end the run.
+TEST_F(KernovaSummarizeTest, AFileSizeLimitFailsOnlyTheWritesPastIt) {
+  std::string text;
+  for (int i = 0; text.size() < (std::size_t{3} << 19); ++i) {
+    text += sample(i % 2 == 0 ? "storm.txt" : "ferry.txt") + "Part " + std::to_string(i) + " ends here.\n\n";
+  }
+  write_file(dir_ / "large.txt", text);
+  fs::create_directory(dir_ / "spool");
+  const auto limited = [&](const std::string& args) {
+    return run("/bin/sh",
+               {"-c", "ulimit -f 64; TMPDIR=spool exec \"$0\" summarize --rate 0.7 large.txt " + args,
+                program("kernova").string()},
+               dir_.path());
+  };
+  const RunResult free_run = kernova({"--rate", "0.7", "large.txt"});
+  ASSERT_EQ(free_run.status, 0) << free_run.err;
+  ASSERT_GT(free_run.out.size(), std::size_t{64} << 10);
+  const RunResult to_stdout = limited("");
+  EXPECT_EQ(to_stdout.status, 0) << to_stdout.err;
+  EXPECT_TRUE(to_stdout.out == free_run.out);
+  const std::set<std::string> before = files_in(dir_.path());
+  const RunResult to_file = limited("-o large.sum");
+  EXPECT_EQ(to_file.status, 1);
+  EXPECT_EQ(to_file.err, "kernova: can not write large.sum: File too large\n");
+  EXPECT_EQ(files_in(dir_.path()), before);
+  EXPECT_TRUE(files_in(dir_ / "spool").empty());
+}
+
 // Hard-wrapped paragraphs: with --wrap lines every line end ends a
 // sentence; with --unwrap the summary is that of the joined paragraphs.
 TEST_F(KernovaSummarizeTest, Unwrap) {
