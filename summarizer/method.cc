@@ -60,6 +60,8 @@ bool same_bytes(const char* a, const char* b, std::size_t size) {
 // first 8 192 words (about 0.7 MB) hold the common words of 5 000 small
 // texts of licence prose, and add under 2 MB to the peak of a 50 MB text
 // loaded on two threads.
+constexpr std::size_t kMostCachedStems = std::size_t{1} << 13;
+
 class StemCache {
  public:
   // The stem of `word` (whose StringIndex hash is `hash`) by `stem`; it
@@ -82,7 +84,7 @@ class StemCache {
   }
 
  private:
-  static constexpr std::size_t kMostWords = std::size_t{1} << 13;
+  static constexpr std::size_t kMostWords = kMostCachedStems;
   void (*stem_)(std::string_view, std::string&) = nullptr;
   Arena arena_;
   StringIndex words_;
@@ -237,7 +239,7 @@ void Arena::adopt(Arena& other) {
   other.left_ = 0;
 }
 
-StringIndex::Slot StringIndex::slot_for(std::string_view key, std::uint64_t hash) {
+inline StringIndex::Slot StringIndex::slot_for(std::string_view key, std::uint64_t hash) {
   Slot slot;
   // The first eight bytes, zeros after the key's end: from loads of fixed
   // sizes (two that overlap cover any size between them), which compile to
@@ -265,16 +267,46 @@ StringIndex::Slot StringIndex::slot_for(std::string_view key, std::uint64_t hash
   return slot;
 }
 
-std::uint32_t StringIndex::find(std::string_view key, std::uint64_t hash) const {
-  if (slots_.empty()) return kMissing;
+StringIndex::Probe::Probe(std::string_view key, std::uint64_t hash)
+    : key_(key), hash_(hash), wanted_(slot_for(key, hash)) {}
+
+std::uint32_t StringIndex::find(const Probe& probe) const {
+  std::size_t free_slot;
+  return find(probe, free_slot);
+}
+
+std::uint32_t StringIndex::find(const Probe& probe, std::size_t& free_slot) const {
+  if (slots_.empty()) {
+    free_slot = 0;
+    return kMissing;
+  }
+  // A key of eight bytes or fewer is found from the slots alone, in a loop
+  // that calls nothing (and so saves no registers): most words are such.
+  if (probe.key_.size() > sizeof(Slot::head)) return find_long(probe, free_slot);
   const std::size_t mask = slots_.size() - 1;
-  const Slot wanted = slot_for(key, hash);
-  const std::size_t size = key.size();
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+  const Slot& wanted = probe.wanted_;
+  for (std::size_t i = probe.hash_ & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
-    if (slot.id_plus_one == 0) return kMissing;
+    if (slot.id_plus_one == 0) {
+      free_slot = i;
+      return kMissing;
+    }
+    if (slot.tag == wanted.tag && slot.head == wanted.head) return slot.id_plus_one - 1;
+  }
+}
+
+std::uint32_t StringIndex::find_long(const Probe& probe, std::size_t& free_slot) const {
+  const std::size_t mask = slots_.size() - 1;
+  const Slot& wanted = probe.wanted_;
+  const std::string_view key = probe.key_;
+  const std::size_t size = key.size();
+  for (std::size_t i = probe.hash_ & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.id_plus_one == 0) {
+      free_slot = i;
+      return kMissing;
+    }
     if (slot.tag != wanted.tag || slot.head != wanted.head) continue;
-    if (size <= sizeof slot.head) return slot.id_plus_one - 1;
     // Equal tags hold equal sizes below kLongKey.
     const std::uint32_t id = slot.id_plus_one - 1;
     if ((size < kLongKey || long_key_size(id) == size) && same_bytes(key_data_[id] + 8, key.data() + 8, size - 8)) {
@@ -283,12 +315,11 @@ std::uint32_t StringIndex::find(std::string_view key, std::uint64_t hash) const 
   }
 }
 
-void StringIndex::prefetch_key(std::string_view key, std::uint64_t hash, bool bytes) const {
-  if (key.size() <= sizeof(Slot::head) || slots_.empty()) return;
-  const Slot& slot = slots_[hash & (slots_.size() - 1)];
+void StringIndex::prefetch_key(const Probe& probe, bool bytes) const {
+  if (probe.key_.size() <= sizeof(Slot::head) || slots_.empty()) return;
+  const Slot& slot = slots_[probe.hash_ & (slots_.size() - 1)];
   if (slot.id_plus_one == 0) return;
-  const Slot wanted = slot_for(key, hash);
-  if (slot.tag != wanted.tag || slot.head != wanted.head) return;
+  if (slot.tag != probe.wanted_.tag || slot.head != probe.wanted_.head) return;
   const char* const& candidate = key_data_[slot.id_plus_one - 1];
   if (bytes) {
     __builtin_prefetch(candidate + sizeof(Slot::head));
@@ -298,19 +329,33 @@ void StringIndex::prefetch_key(std::string_view key, std::uint64_t hash, bool by
 }
 
 std::uint32_t StringIndex::add(std::string_view key, std::uint64_t hash) {
+  const Probe probe(key, hash);
+  std::size_t free_slot = 0;
+  if (!slots_.empty()) {
+    const std::size_t mask = slots_.size() - 1;
+    free_slot = hash & mask;
+    while (slots_[free_slot].id_plus_one != 0) free_slot = (free_slot + 1) & mask;
+  }
+  return add_at(probe, key, free_slot);
+}
+
+std::uint32_t StringIndex::add_at(const Probe& probe, std::string_view key, std::size_t free_slot) {
   // Three slots in four at most are used: the tags keep probing cheap. The
   // first table holds the words of a small text (a few hundred) without
-  // growing: a summary of many small texts makes one for each.
-  if ((size() + 1) * 4 > slots_.size() * 3) grow(std::max<std::size_t>(512, slots_.size() * 2));
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = hash & mask;
-  while (slots_[i].id_plus_one != 0) i = (i + 1) & mask;
+  // growing: a summary of many small texts makes one for each. A table that
+  // grows has the key's free slot elsewhere.
+  if ((size() + 1) * 4 > slots_.size() * 3) {
+    grow(std::max<std::size_t>(512, slots_.size() * 2));
+    const std::size_t mask = slots_.size() - 1;
+    free_slot = probe.hash_ & mask;
+    while (slots_[free_slot].id_plus_one != 0) free_slot = (free_slot + 1) & mask;
+  }
   const auto id = static_cast<std::uint32_t>(size());
   if (key.size() >= kLongKey) long_keys_.emplace_back(id, key.size());
   key_sizes_.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(key.size(), kLongKey)));
   key_data_.push_back(key.data());
-  slots_[i] = slot_for(key, hash);
-  slots_[i].id_plus_one = id + 1;
+  slots_[free_slot] = probe.wanted_;
+  slots_[free_slot].id_plus_one = id + 1;
   return id;
 }
 
@@ -410,7 +455,7 @@ Vocabulary::Word Vocabulary::shared_word(std::string_view word, std::uint64_t ha
 
 Vocabulary::Word Vocabulary::word(std::string_view word) {
   const std::uint64_t hash = StringIndex::hash(word);
-  return use_shared() ? shared_word(word, hash) : find_or_add(word, hash);
+  return use_shared() ? shared_word(word, hash) : find_or_add(StringIndex::Probe(word, hash));
 }
 
 void Vocabulary::words(std::span<const std::string_view> words, std::span<Word> out) {
@@ -423,40 +468,57 @@ void Vocabulary::words(std::span<const std::string_view> words, std::span<Word> 
     for (std::size_t k = 0; k < words.size(); ++k) out[k] = shared_word(words[k], hashes_[k]);
     return;
   }
+  probes_.clear();
   // Passes that each ask memory for what the next one reads: the slots,
   // the long words' keys and then their bytes, then the known words'
   // records; only the words still missing then (new ones, each added the
-  // first time it comes) take the full way.
-  hashes_.resize(words.size());
-  for (std::size_t k = 0; k < words.size(); ++k) {
-    hashes_[k] = StringIndex::hash(words[k]);
-    words_.prefetch(hashes_[k]);
+  // first time it comes) take the full way. A word's probe is made once
+  // for all of them.
+  for (const std::string_view word : words) {
+    probes_.emplace_back(word, StringIndex::hash(word));
+    words_.prefetch(probes_.back().hash());
   }
   for (const bool bytes : {false, true}) {
-    for (std::size_t k = 0; k < words.size(); ++k) words_.prefetch_key(words[k], hashes_[k], bytes);
+    for (const StringIndex::Probe& probe : probes_) words_.prefetch_key(probe, bytes);
   }
   ids_.resize(words.size());
   for (std::size_t k = 0; k < words.size(); ++k) {
-    ids_[k] = words_.find(words[k], hashes_[k]);
+    ids_[k] = words_.find(probes_[k]);
     if (ids_[k] != StringIndex::kMissing) __builtin_prefetch(&word_info_[ids_[k]]);
   }
   for (std::size_t k = 0; k < words.size(); ++k) {
-    out[k] = ids_[k] != StringIndex::kMissing ? info_of(word_info_[ids_[k]]) : find_or_add(words[k], hashes_[k]);
+    out[k] = ids_[k] != StringIndex::kMissing ? info_of(word_info_[ids_[k]]) : find_or_add(probes_[k]);
   }
 }
 
-Vocabulary::Word Vocabulary::find_or_add(std::string_view word, std::uint64_t h) {
-  const std::uint32_t id = words_.find(word, h);
+Vocabulary::Word Vocabulary::find_or_add(const StringIndex::Probe& probe) {
+  // One search finds the word or where it goes (a word new to the batch
+  // may have come earlier in it).
+  std::size_t free_slot;
+  const std::uint32_t id = words_.find(probe, free_slot);
   if (id != StringIndex::kMissing) return info_of(word_info_[id]);
 
-  const std::string_view stem_bytes = stem_cache.stem_of(edition_.stem, word, h, scratch_);
+  const std::string_view word = probe.key();
+  // The thread's stem cache holds the first words it met, the common ones,
+  // which come early in a text: a vocabulary of as many words has met
+  // most of them, and a word new to it is seldom there (in the only text
+  // a thread loads, never). It is stemmed without a search that misses.
+  std::string_view stem_bytes;
+  if (words_.size() < kMostCachedStems) {
+    stem_bytes = stem_cache.stem_of(edition_.stem, word, probe.hash(), scratch_);
+  } else {
+    edition_.stem(word, scratch_);
+    stem_bytes = scratch_;
+  }
   const std::uint64_t stem_hash = StringIndex::hash(stem_bytes);
-  std::uint32_t stem = stems_.find(stem_bytes, stem_hash);
-  if (stem == StringIndex::kMissing) stem = stems_.add(arena_.store(stem_bytes), stem_hash);
+  const StringIndex::Probe stem_probe(stem_bytes, stem_hash);
+  std::size_t free_stem_slot;
+  std::uint32_t stem = stems_.find(stem_probe, free_stem_slot);
+  if (stem == StringIndex::kMissing) stem = stems_.add_at(stem_probe, arena_.store(stem_bytes), free_stem_slot);
   // 2^31 stems would take far more memory than is to be had before.
   if (stem > UINT32_MAX >> 1) throw std::bad_alloc();
   const Word info{stem, language::stopword_folded(edition_.language, word)};
-  words_.add(arena_.store(word), h);
+  words_.add_at(probe, arena_.store(word), free_slot);
   word_info_.push_back(stem << 1 | (info.stopword ? 1u : 0u));
   return info;
 }

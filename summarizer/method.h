@@ -73,13 +73,43 @@ class Arena {
 // hash, so that a key of eight bytes or fewer is found, or known to be
 // missing, from the slot alone; only longer keys read their other bytes.
 class StringIndex {
+ private:
+  struct Slot {
+    std::uint64_t head = 0;         // the key's first bytes, zeros after its end
+    std::uint32_t tag = 0;          // hash bits above the index's, and the size
+    std::uint32_t id_plus_one = 0;  // 0: the slot is free
+  };
+
  public:
   static constexpr std::uint32_t kMissing = UINT32_MAX;
 
+  // What the slots are compared with in a search for a key: made once for
+  // a key that several calls below look for.
+  class Probe {
+   public:
+    Probe(std::string_view key, std::uint64_t hash);
+    std::string_view key() const { return key_; }
+    std::uint64_t hash() const { return hash_; }
+
+   private:
+    friend class StringIndex;
+    std::string_view key_;
+    std::uint64_t hash_;
+    Slot wanted_;
+  };
+
   static std::uint64_t hash(std::string_view key) { return hash_word(key); }
-  std::uint32_t find(std::string_view key, std::uint64_t hash) const;
+  std::uint32_t find(std::string_view key, std::uint64_t hash) const { return find(Probe(key, hash)); }
+  std::uint32_t find(const Probe& probe) const;
+  // As find, and when the key is missing, sets `free_slot` to where the
+  // search ended, for add_at.
+  std::uint32_t find(const Probe& probe, std::size_t& free_slot) const;
   // `key` must not be in the index yet.
   std::uint32_t add(std::string_view key, std::uint64_t hash);
+  // Adds the key `probe` looked for, stored at `key` (the same bytes), in
+  // `free_slot` from the find that missed it; no key may have been added
+  // since that find.
+  std::uint32_t add_at(const Probe& probe, std::string_view key, std::size_t free_slot);
   // Room for `keys` keys in all without growing.
   void reserve(std::size_t keys);
   // Asks memory for the slot where a search for `hash` begins.
@@ -90,7 +120,7 @@ class StringIndex {
   // key whose slot matches it: asks memory for the key found where a
   // search for `key` begins when its slot matches, then, with `bytes`
   // once that has come, for the key's bytes beyond the head.
-  void prefetch_key(std::string_view key, std::uint64_t hash, bool bytes) const;
+  void prefetch_key(const Probe& probe, bool bytes) const;
   std::string_view key(std::uint32_t id) const {
     const std::size_t size = key_sizes_[id] != kLongKey ? key_sizes_[id] : long_key_size(id);
     return {key_data_[id], size};
@@ -100,11 +130,6 @@ class StringIndex {
   std::size_t bytes() const;
 
  private:
-  struct Slot {
-    std::uint64_t head = 0;         // the key's first bytes, zeros after its end
-    std::uint32_t tag = 0;          // hash bits above the index's, and the size
-    std::uint32_t id_plus_one = 0;  // 0: the slot is free
-  };
   // Keys are kept as their first byte's address and their size, one byte
   // for most (9 bytes a key, where a view takes 16); a size from kLongKey
   // up is kept aside, by id.
@@ -112,6 +137,8 @@ class StringIndex {
   static Slot slot_for(std::string_view key, std::uint64_t hash);
   void grow(std::size_t slots);
   std::size_t long_key_size(std::uint32_t id) const;
+  // find for a key longer than the head.
+  [[gnu::noinline]] std::uint32_t find_long(const Probe& probe, std::size_t& free_slot) const;
 
   std::vector<Slot, base::HugePageAllocator<Slot>> slots_;
   std::vector<const char*, base::HugePageAllocator<const char*>> key_data_;
@@ -189,6 +216,7 @@ class Vocabulary {
   StringIndex stems_;
   std::string scratch_;
   std::vector<std::uint64_t> hashes_;  // work space of words()
+  std::vector<StringIndex::Probe> probes_;
   std::vector<std::uint32_t> ids_;
   // With a shared table: the table, this run's number there, and each stem
   // id's stem (its bytes kept by the table).
@@ -200,7 +228,7 @@ class Vocabulary {
   // Chooses the tables when that is not done yet; true for a shared one.
   bool use_shared();
   Word shared_word(std::string_view word, std::uint64_t hash);
-  Word find_or_add(std::string_view word, std::uint64_t hash);
+  Word find_or_add(const StringIndex::Probe& probe);
   static Word info_of(std::uint32_t packed) { return Word{packed >> 1, (packed & 1) != 0}; }
 };
 

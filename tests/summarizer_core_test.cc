@@ -339,6 +339,22 @@ TEST(SummarizerLoadTest, IndexTellsApartKeysThatShareTheirSlotBytes) {
   for (const std::string& key : filler) index.add(key, method::StringIndex::hash(key));
   check("after growing");
 
+  // A vocabulary adds a new word where the search that missed it stopped;
+  // the table grows in between now and then (at its 384th key, then at
+  // each doubling), which moves that place.
+  std::vector<std::string> all = keys;
+  all.insert(all.end(), filler.begin(), filler.end());
+  method::StringIndex by_probe;
+  for (std::uint32_t id = 0; id < all.size(); ++id) {
+    const method::StringIndex::Probe probe(all[id], method::StringIndex::hash(all[id]));
+    std::size_t free_slot = 0;
+    ASSERT_EQ(by_probe.find(probe, free_slot), method::StringIndex::kMissing) << id;
+    ASSERT_EQ(by_probe.add_at(probe, all[id], free_slot), id);
+  }
+  for (std::uint32_t id = 0; id < all.size(); ++id) {
+    EXPECT_EQ(by_probe.find(all[id], method::StringIndex::hash(all[id])), id) << all[id];
+  }
+
   // A key of eight bytes or fewer is told from the others by its slot
   // alone: with one hash for all, each of its bytes must count there.
   std::vector<std::string> short_keys;
