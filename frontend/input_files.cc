@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "frontend/io.h"
+#include "frontend/parallel.h"
 
 namespace kernova::frontend {
 namespace {
@@ -86,13 +87,27 @@ std::vector<std::string> parse_file_list(std::string_view bytes, bool null_separ
   return names;
 }
 
-std::vector<EachInput> each_inputs(const std::vector<std::string>& names, const WalkSkips& skips) {
-  std::vector<EachInput> inputs;
-  for (const std::string& name : names) {
-    // One look at the name tells a folder, and gives a file's identity
-    // for the checks that follow.
+std::vector<EachInput> each_inputs(const std::vector<std::string>& names, const WalkSkips& skips,
+                                   unsigned threads) {
+  // One look at each name tells a folder, and gives a file's identity for
+  // the checks that follow. The looks are path lookups in the kernel, most
+  // of the time a run spends before its first summary: they are shared
+  // among the threads, and only the walks of the folders found are done in
+  // order, here.
+  struct Look {
+    bool exists = false;
     struct stat info;
-    const bool exists = ::stat(name.c_str(), &info) == 0;
+  };
+  std::vector<Look> looks(names.size());
+  for_each_block(names.size(), threads, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) looks[i].exists = ::stat(names[i].c_str(), &looks[i].info) == 0;
+  });
+  std::vector<EachInput> inputs;
+  inputs.reserve(names.size());
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    const std::string& name = names[n];
+    const bool exists = looks[n].exists;
+    const struct stat& info = looks[n].info;
     if (!exists || !S_ISDIR(info.st_mode)) {
       std::optional<FileIdentity> identity;
       if (exists) identity = FileIdentity{info.st_dev, info.st_ino};

@@ -51,7 +51,10 @@ struct WalkSkips {
 // a run) and what `skips` says. A name that is not a folder is taken as it
 // is, to fail later if it cannot be read. Throws Failure
 // ("kernova: can not read FOLDER: REASON\n") when a folder cannot be read.
-std::vector<EachInput> each_inputs(const std::vector<std::string>& names, const WalkSkips& skips);
+// The names are looked up on up to `threads` threads; the result does not
+// depend on how many.
+std::vector<EachInput> each_inputs(const std::vector<std::string>& names, const WalkSkips& skips,
+                                   unsigned threads = 1);
 
 }  // namespace kernova::frontend
 

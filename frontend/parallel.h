@@ -2,6 +2,8 @@
 #ifndef KERNOVA_FRONTEND_PARALLEL_H_
 #define KERNOVA_FRONTEND_PARALLEL_H_
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <system_error>
@@ -23,6 +25,32 @@ void run_in_threads(std::size_t threads, Work& work) {
     // No more threads to be had.
   }
   work();
+}
+
+// Calls `each(begin, end)` for blocks of consecutive indices that cover
+// every index below `count`, on up to `threads` threads; fewer threads for a
+// small count, as starting one costs more than a few hundred short calls.
+// `each` must be safe to call at once for different blocks, and must not
+// throw.
+template <typename Each>
+void for_each_block(std::size_t count, unsigned threads, const Each& each) {
+  constexpr std::size_t kBlock = 64;
+  constexpr std::size_t kPerThread = 256;
+  const std::size_t used =
+      std::min<std::size_t>(std::max(threads, 1u), (count + kPerThread - 1) / kPerThread);
+  if (used <= 1) {
+    if (count > 0) each(std::size_t{0}, count);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  auto work = [&]() {
+    for (;;) {
+      const std::size_t begin = next.fetch_add(kBlock);
+      if (begin >= count) return;
+      each(begin, std::min(count, begin + kBlock));
+    }
+  };
+  run_in_threads(used, work);
 }
 
 }  // namespace kernova::frontend

@@ -95,42 +95,146 @@ class Progress {
   std::size_t filled_ = static_cast<std::size_t>(-1);
 };
 
+// What a look at a name found: lstat's answer, and for a link stat's.
+struct NameLook {
+  bool looked = false;  // false: the name was not looked at in advance
+  int error = 0;        // lstat's errno; 0 when it found something
+  mode_t mode = 0;      // what lstat found
+  bool found = false;   // whether the identity below is known
+  FileIdentity identity;
+};
+
+// Looks at `name` as FileKeys::key does.
+NameLook look_at(const std::string& name) {
+  NameLook seen;
+  seen.looked = true;
+  struct stat info;
+  if (::lstat(name.c_str(), &info) != 0) {
+    seen.error = errno;
+    return seen;
+  }
+  seen.mode = info.st_mode;
+  // A link's own look is all the writer needs; its target's identity
+  // takes a second look.
+  seen.found = !S_ISLNK(info.st_mode) || ::stat(name.c_str(), &info) == 0;
+  if (seen.found) seen.identity = {info.st_dev, info.st_ino};
+  return seen;
+}
+
+// The folder part of `name` as FileKeys::key takes it.
+std::string_view folder_of(std::string_view name) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  return name.substr(0, slash == 0 ? 1 : slash);
+}
+
+// look_at() of every name of `names`, on up to `threads` threads, but for
+// names whose folder is no folder, which FileKeys::key mostly does not look
+// at (the outputs of a run into a new folder): those stay not looked at, as
+// do all with one thread, where nothing is gained. A block's names mostly
+// share a folder: it is looked up when it differs from the name before's.
+std::vector<NameLook> look_at_names(const std::vector<const std::string*>& names, unsigned threads) {
+  std::vector<NameLook> looks(names.size());
+  if (threads <= 1) return looks;
+  for_each_block(names.size(), threads, [&](std::size_t begin, std::size_t end) {
+    std::string folder;
+    bool folder_found = false;
+    try {
+      for (std::size_t i = begin; i < end; ++i) {
+        const std::string_view here = folder_of(*names[i]);
+        if (i == begin || here != folder) {
+          folder = here;
+          struct stat info;
+          folder_found = ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        }
+        if (folder_found) looks[i] = look_at(*names[i]);
+      }
+    } catch (const std::bad_alloc&) {
+      // The names left are looked at by FileKeys::key.
+    }
+  });
+  return looks;
+}
+
 // What tells two of --each's files apart: the file's identity (device and
 // inode) when it exists; else the identity of its folder and its last name,
 // or its absolute, normalised path when the folder does not exist either.
-// A folder is looked up once, however many names it holds.
+struct FileKey {
+  std::optional<FileIdentity> identity;
+  std::string text;  // when there is no identity: "d" and the folder's, or "p" and the path
+};
+
+// Keys, each with the index of the first file that had it.
+class KeyIndex {
+ public:
+  explicit KeyIndex(std::size_t size) { by_identity_.reserve(size); }
+
+  // The index of `key`, or nullptr.
+  const std::size_t* find(const FileKey& key) const {
+    if (key.identity) {
+      const auto at = by_identity_.find(*key.identity);
+      return at == by_identity_.end() ? nullptr : &at->second;
+    }
+    const auto at = by_text_.find(key.text);
+    return at == by_text_.end() ? nullptr : &at->second;
+  }
+
+  // Adds `key` with `index` unless it is there; returns the index it has
+  // and whether it was added.
+  std::pair<std::size_t, bool> emplace(FileKey&& key, std::size_t index) {
+    if (key.identity) {
+      const auto [at, added] = by_identity_.emplace(*key.identity, index);
+      return {at->second, added};
+    }
+    const auto [at, added] = by_text_.emplace(std::move(key.text), index);
+    return {at->second, added};
+  }
+
+ private:
+  struct IdentityHash {
+    std::size_t operator()(const FileIdentity& identity) const {
+      return std::hash<std::uint64_t>()(identity.inode * 0x9E3779B97F4A7C15ull ^ identity.device);
+    }
+  };
+  struct SameIdentity {
+    bool operator()(const FileIdentity& a, const FileIdentity& b) const {
+      return a.device == b.device && a.inode == b.inode;
+    }
+  };
+  std::unordered_map<FileIdentity, std::size_t, IdentityHash, SameIdentity> by_identity_;
+  std::unordered_map<std::string, std::size_t> by_text_;
+};
+
+// Works out FileKeys. A folder is looked up once, however many names it
+// holds.
 class FileKeys {
  public:
-  // The key of `name`; `known` is its identity if already looked up.
+  // The key of `name`; `known` is its identity if already looked up, and
+  // `seen` what look_at found at it, if it was looked at in advance.
   // With `look`, what a look at the name itself (lstat) found there, for
   // base::TargetHint: 0 for nothing, a regular file's st_mode, or nothing
   // when it is something else or the name could not be looked at.
-  std::string key(const std::string& name, const std::optional<FileIdentity>& known,
-                  std::optional<mode_t>* look = nullptr) {
-    if (known) return identity_text('i', *known);
+  FileKey key(const std::string& name, const std::optional<FileIdentity>& known, const NameLook& seen,
+              std::optional<mode_t>* look = nullptr) {
+    if (known) return {known, {}};
     const std::size_t slash = name.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string(".") : name.substr(0, slash == 0 ? 1 : slash);
+    const std::string folder(folder_of(name));
     const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
     // Nothing can be found in a folder already found missing (as the
     // outputs of a run into a new folder are): no need to look.
     if (const auto at = folders_.find(folder); at == folders_.end() || at->second) {
-      // A link's own look is all the writer needs; its target's identity
-      // takes a second look.
-      struct stat info;
-      if (::lstat(name.c_str(), &info) == 0) {
-        if (look != nullptr && S_ISREG(info.st_mode)) *look = info.st_mode;
-        if (!S_ISLNK(info.st_mode) || ::stat(name.c_str(), &info) == 0) {
-          return identity_text('i', {info.st_dev, info.st_ino});
-        }
-      } else if (look != nullptr && errno == ENOENT) {
+      const NameLook here = seen.looked ? seen : look_at(name);
+      if (here.error == 0) {
+        if (look != nullptr && S_ISREG(here.mode)) *look = here.mode;
+        if (here.found) return {here.identity, {}};
+      } else if (look != nullptr && here.error == ENOENT) {
         *look = 0;
       }
     } else if (look != nullptr) {
       *look = 0;
     }
-    if (std::string key = in_folder(folder, last); !key.empty()) return key;
-    return missing_folder_key(name, folder, last);
+    if (std::string key = in_folder(folder, last); !key.empty()) return {std::nullopt, std::move(key)};
+    return {std::nullopt, missing_folder_key(name, folder, last)};
   }
 
  private:
@@ -236,23 +340,43 @@ std::vector<std::string> input_names(const SummarizeOptions& options, std::FILE*
 
 // Before anything is written: no output of --each is an input or another
 // output. Throws CommandLineFailure naming both files. Returns what was
-// found at each output's name, as FileKeys::key tells it.
+// found at each output's name, as FileKeys::key tells it. The names not
+// yet looked at are looked at on up to `threads` threads first; the checks
+// then go in order, so that the first clash is the one reported.
 std::vector<std::optional<mode_t>> check_each_outputs(const std::vector<EachInput>& inputs,
-                                                      const std::vector<std::string>& outputs) {
+                                                      const std::vector<std::string>& outputs,
+                                                      unsigned threads) {
+  std::vector<const std::string*> unknown;
+  if (threads > 1) {
+    unknown.reserve(inputs.size() + outputs.size());
+    for (const EachInput& input : inputs) {
+      if (!input.identity) unknown.push_back(&input.name);
+    }
+    for (const std::string& output : outputs) unknown.push_back(&output);
+  }
+  const std::vector<NameLook> seen = look_at_names(unknown, threads);
+  std::size_t next_seen = 0;
+  const NameLook not_seen;
+  const auto seen_at = [&](bool looked_up) -> const NameLook& {
+    return looked_up && next_seen < seen.size() ? seen[next_seen++] : not_seen;
+  };
+
   FileKeys keys;
-  std::unordered_map<std::string, std::size_t> read;
-  for (std::size_t i = 0; i < inputs.size(); ++i) read.emplace(keys.key(inputs[i].name, inputs[i].identity), i);
-  std::unordered_map<std::string, std::size_t> written;
+  KeyIndex read(inputs.size());
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    read.emplace(keys.key(inputs[i].name, inputs[i].identity, seen_at(!inputs[i].identity)), i);
+  }
+  KeyIndex written(outputs.size());
   std::vector<std::optional<mode_t>> looks(outputs.size());
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    const std::string key = keys.key(outputs[i], std::nullopt, &looks[i]);
+    FileKey key = keys.key(outputs[i], std::nullopt, seen_at(true), &looks[i]);
     const auto start = [&] { return "kernova: " + inputs[i].name + ": its summary " + outputs[i]; };
-    if (const auto input = read.find(key); input != read.end()) {
-      const std::string other = input->second == i ? std::string("it") : inputs[input->second].name;
+    if (const std::size_t* input = read.find(key); input != nullptr) {
+      const std::string other = *input == i ? std::string("it") : inputs[*input].name;
       throw CommandLineFailure(start() + " would overwrite " + other + "\n");
     }
-    if (const auto [first, added] = written.emplace(key, i); !added) {
-      throw CommandLineFailure(start() + " is also the summary of " + inputs[first->second].name + "\n");
+    if (const auto [first, added] = written.emplace(std::move(key), i); !added) {
+      throw CommandLineFailure(start() + " is also the summary of " + inputs[first].name + "\n");
     }
   }
   return looks;
@@ -296,26 +420,27 @@ namespace {
 
 // The inputs of --each, in every format: `names` with every folder
 // replaced by the files below it.
-std::vector<EachInput> each_files(const SummarizeOptions& options, const std::vector<std::string>& names) {
+std::vector<EachInput> each_files(const SummarizeOptions& options, const std::vector<std::string>& names,
+                                  unsigned threads) {
   // A folder's files that end as any summary does are left out, so that a
   // second run over a folder does not summarize the summaries of the first
   // (whatever their format), nor give them summaries that would replace
   // those of their texts.
   std::vector<std::string_view> summaries;
   for (const EachExtension& each : kEachExtensions) summaries.push_back(each.extension);
-  return each_inputs(names, {summaries, options.output_dir});
+  return each_inputs(names, {summaries, options.output_dir}, threads);
 }
 
 }  // namespace
 
 std::vector<std::string> run_each(const SummarizeOptions& options, const std::vector<std::string>& names,
                                   unsigned jobs, std::FILE* progress) {
-  const std::vector<EachInput> inputs = each_files(options, names);
+  const std::vector<EachInput> inputs = each_files(options, names, jobs);
   std::vector<std::string> outputs;
   outputs.reserve(inputs.size());
   for (const EachInput& input : inputs) outputs.push_back(each_output_name(input, options.format, options.output_dir));
   // The writers take the check's looks at the outputs' names for their own.
-  const std::vector<std::optional<mode_t>> looks = check_each_outputs(inputs, outputs);
+  const std::vector<std::optional<mode_t>> looks = check_each_outputs(inputs, outputs, jobs);
   if (!options.output_dir.empty()) make_folders(outputs);
   std::vector<std::string> files;
   files.reserve(inputs.size());
@@ -367,7 +492,7 @@ void run_summarize(const SummarizeOptions& options, std::FILE* in, std::FILE* ou
     unsigned jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
     if (options.format == OutputFormat::kJsonl) {
       std::vector<std::string> files;
-      for (EachInput& input : each_files(options, names)) files.push_back(std::move(input.name));
+      for (EachInput& input : each_files(options, names, jobs)) files.push_back(std::move(input.name));
       return run_each_jsonl(options, files, jobs, out);
     }
     std::FILE* progress = ::isatty(STDERR_FILENO) ? stderr : nullptr;

@@ -209,6 +209,65 @@ TEST_F(KernovaInputFilesTest, EachSafetyAndOrder) {
   }
 }
 
+// With enough files for their names to be looked up on several threads
+// (more than two hundred and fifty-six names a thread), the checks find
+// what one thread finds: the first clash in the files' order, through a
+// link, a hard link or a name given twice, whether or not names given as
+// they are (looked up already) come before the walked ones; and a run that goes through
+// replaces the summaries there as one thread does.
+TEST_F(KernovaInputFilesTest, EachOverManyFilesWhateverTheJobs) {
+  fs::create_directories(dir_ / "many");
+  for (int i = 0; i < 700; ++i) {
+    const std::string number = std::to_string(1000 + i).substr(1);
+    write_file(dir_ / ("many/t" + number + ".txt"), "Text " + number + " is short. It has two sentences.\n");
+  }
+  fs::create_directories(dir_ / "out");
+  fs::create_symlink("../many/t020.txt", dir_ / "out/t500.sum");
+  fs::create_hard_link(dir_ / "many/t650.txt", dir_ / "out/t650.sum");
+  const struct {
+    std::vector<std::string> args;
+    fs::path removed_first;  // before the run, if not empty
+    std::string err;
+  } cases[] = {
+      {{"--output-dir", "out", "outside.txt", "many"},
+       "",
+       "kernova: many/t500.txt: its summary out/t500.sum would overwrite many/t020.txt\n"},
+      {{"--output-dir", "out", "outside.txt", "many"},
+       "out/t500.sum",
+       "kernova: many/t650.txt: its summary out/t650.sum would overwrite it\n"},
+      {{"--output-dir", "new/deep", "many", "many/t300.txt"},
+       "",
+       "kernova: many/t300.txt: its summary new/deep/t300.sum is also the summary of many/t300.txt\n"},
+  };
+  for (const auto& c : cases) {
+    if (!c.removed_first.empty()) fs::remove(dir_ / c.removed_first);
+    const std::set<std::string> before = files_in(dir_.path());
+    for (const std::string jobs : {"1", "3"}) {
+      std::vector<std::string> args = {"--each", "--jobs", jobs};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      SCOPED_TRACE(row_of(args));
+      const RunResult result = kernova(args);
+      EXPECT_EQ(result.status, 2);
+      EXPECT_EQ(result.err, c.err);
+      EXPECT_EQ(files_in(dir_.path()), before);
+    }
+  }
+
+  fs::remove(dir_ / "out/t650.sum");
+  write_file(dir_ / "out/t100.sum", "An old summary.\n");
+  const RunResult one = kernova({"--each", "--jobs", "1", "--output-dir", "ref", "many"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  const RunResult three = kernova({"--each", "--jobs", "3", "--output-dir", "out", "many"});
+  ASSERT_EQ(three.status, 0) << three.err;
+  EXPECT_EQ(one.out + one.err, three.out + three.err);
+  EXPECT_EQ(files_in(dir_ / "out"), files_in(dir_ / "ref"));
+  for (const char* name : {"t000.sum", "t100.sum", "t699.sum"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(read_file(dir_ / "out" / name), read_file(dir_ / "ref" / name));
+  }
+  EXPECT_EQ(read_file(dir_ / "out/t100.sum"), alone("many/t100.txt"));
+}
+
 TEST_F(KernovaInputFilesTest, FilesFrom) {
   write_file(dir_ / "list.txt", "docs/a.txt\r\n\r\noutside.txt\r\n");
   write_file(dir_ / "list.0", std::string("docs/a.txt\0outside.txt\0", 23));
