@@ -96,21 +96,24 @@ std::vector<EachInput> each_inputs(const std::vector<std::string>& names, const 
   // order, here.
   struct Look {
     bool exists = false;
-    struct stat info;
+    bool folder = false;
+    FileIdentity identity;
   };
   std::vector<Look> looks(names.size());
   for_each_block(names.size(), threads, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) looks[i].exists = ::stat(names[i].c_str(), &looks[i].info) == 0;
+    for (std::size_t i = begin; i < end; ++i) {
+      struct stat info;
+      if (::stat(names[i].c_str(), &info) == 0) looks[i] = {true, S_ISDIR(info.st_mode), {info.st_dev, info.st_ino}};
+    }
   });
   std::vector<EachInput> inputs;
   inputs.reserve(names.size());
   for (std::size_t n = 0; n < names.size(); ++n) {
     const std::string& name = names[n];
-    const bool exists = looks[n].exists;
-    const struct stat& info = looks[n].info;
-    if (!exists || !S_ISDIR(info.st_mode)) {
+    const Look& look = looks[n];
+    if (!look.folder) {
       std::optional<FileIdentity> identity;
-      if (exists) identity = FileIdentity{info.st_dev, info.st_ino};
+      if (look.exists) identity = look.identity;
       inputs.push_back({name, fs::path(name).filename().string(), identity});
       continue;
     }
