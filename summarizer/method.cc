@@ -93,6 +93,17 @@ class StemCache {
 
 thread_local StemCache stem_cache;
 
+// The id of `stem` in `stems`, added (its bytes stored in `arena`) when new.
+std::uint32_t stem_id(StringIndex& stems, Arena& arena, std::string_view stem) {
+  const StringIndex::Probe probe(stem, StringIndex::hash(stem));
+  std::size_t free_slot;
+  std::uint32_t id = stems.find(probe, free_slot);
+  if (id == StringIndex::kMissing) id = stems.add_at(probe, arena.store(stem), free_slot);
+  // 2^31 stems would take far more memory than is to be had before.
+  if (id > UINT32_MAX >> 1) throw std::bad_alloc();
+  return id;
+}
+
 }  // namespace
 
 // A thread's table of the words of the small inputs it loaded, shared from
@@ -136,10 +147,12 @@ class WordCache {
   // The stem number of `word` (whose hash is `hash`) times 2, plus 1 for
   // a stopword; the word is stemmed (into `scratch`) when new here.
   std::uint32_t entry(std::string_view word, std::uint64_t hash, std::string& scratch) {
-    const std::uint32_t id = words_.find(word, hash);
+    const StringIndex::Probe probe(word, hash);
+    std::size_t free_slot;
+    const std::uint32_t id = words_.find(probe, free_slot);
     if (id != StringIndex::kMissing) return word_info_[id];
     try {
-      return add(word, hash, scratch);
+      return add(probe, free_slot, scratch);
     } catch (...) {
       // The tables may no longer agree with one another.
       broken_ = true;
@@ -160,19 +173,15 @@ class WordCache {
   }
 
  private:
-  std::uint32_t add(std::string_view word, std::uint64_t hash, std::string& scratch) {
+  // Adds the word `probe` missed at `free_slot`.
+  std::uint32_t add(const StringIndex::Probe& probe, std::size_t free_slot, std::string& scratch) {
+    const std::string_view word = probe.key();
     stem_(word, scratch);
-    const std::uint64_t stem_hash = StringIndex::hash(scratch);
-    std::uint32_t stem = stems_.find(scratch, stem_hash);
-    if (stem == StringIndex::kMissing) {
-      stem_runs_.push_back(0);
-      stem = stems_.add(arena_.store(scratch), stem_hash);
-    }
-    // 2^31 stems would take far more memory than is to be had before.
-    if (stem > UINT32_MAX >> 1) throw std::bad_alloc();
+    const std::uint32_t stem = stem_id(stems_, arena_, scratch);
+    if (stem == stem_runs_.size()) stem_runs_.push_back(0);
     const std::uint32_t packed = stem << 1 | (language::stopword_folded(*language_, word) ? 1u : 0u);
     word_info_.push_back(packed);
-    words_.add(arena_.store(word), hash);
+    words_.add_at(probe, arena_.store(word), free_slot);
     return packed;
   }
 
@@ -328,15 +337,16 @@ void StringIndex::prefetch_key(const Probe& probe, bool bytes) const {
   }
 }
 
+std::size_t StringIndex::first_free(std::uint64_t hash) const {
+  if (slots_.empty()) return 0;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  while (slots_[i].id_plus_one != 0) i = (i + 1) & mask;
+  return i;
+}
+
 std::uint32_t StringIndex::add(std::string_view key, std::uint64_t hash) {
-  const Probe probe(key, hash);
-  std::size_t free_slot = 0;
-  if (!slots_.empty()) {
-    const std::size_t mask = slots_.size() - 1;
-    free_slot = hash & mask;
-    while (slots_[free_slot].id_plus_one != 0) free_slot = (free_slot + 1) & mask;
-  }
-  return add_at(probe, key, free_slot);
+  return add_at(Probe(key, hash), key, first_free(hash));
 }
 
 std::uint32_t StringIndex::add_at(const Probe& probe, std::string_view key, std::size_t free_slot) {
@@ -346,9 +356,7 @@ std::uint32_t StringIndex::add_at(const Probe& probe, std::string_view key, std:
   // grows has the key's free slot elsewhere.
   if ((size() + 1) * 4 > slots_.size() * 3) {
     grow(std::max<std::size_t>(512, slots_.size() * 2));
-    const std::size_t mask = slots_.size() - 1;
-    free_slot = probe.hash_ & mask;
-    while (slots_[free_slot].id_plus_one != 0) free_slot = (free_slot + 1) & mask;
+    free_slot = first_free(probe.hash_);
   }
   const auto id = static_cast<std::uint32_t>(size());
   if (key.size() >= kLongKey) long_keys_.emplace_back(id, key.size());
@@ -510,13 +518,7 @@ Vocabulary::Word Vocabulary::find_or_add(const StringIndex::Probe& probe) {
     edition_.stem(word, scratch_);
     stem_bytes = scratch_;
   }
-  const std::uint64_t stem_hash = StringIndex::hash(stem_bytes);
-  const StringIndex::Probe stem_probe(stem_bytes, stem_hash);
-  std::size_t free_stem_slot;
-  std::uint32_t stem = stems_.find(stem_probe, free_stem_slot);
-  if (stem == StringIndex::kMissing) stem = stems_.add_at(stem_probe, arena_.store(stem_bytes), free_stem_slot);
-  // 2^31 stems would take far more memory than is to be had before.
-  if (stem > UINT32_MAX >> 1) throw std::bad_alloc();
+  const std::uint32_t stem = stem_id(stems_, arena_, stem_bytes);
   const Word info{stem, language::stopword_folded(edition_.language, word)};
   words_.add_at(probe, arena_.store(word), free_slot);
   word_info_.push_back(stem << 1 | (info.stopword ? 1u : 0u));

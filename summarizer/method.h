@@ -135,6 +135,9 @@ class StringIndex {
   // up is kept aside, by id.
   static constexpr std::uint8_t kLongKey = 255;
   static Slot slot_for(std::string_view key, std::uint64_t hash);
+  // The first free slot from where a search for `hash` begins (0 in an
+  // empty index).
+  std::size_t first_free(std::uint64_t hash) const;
   void grow(std::size_t slots);
   std::size_t long_key_size(std::uint32_t id) const;
   // find for a key longer than the head.
