@@ -13,8 +13,10 @@
 # program (Kernova_En or Kernova_Por, rate 0.7); `kernova summarize` on one
 # core (taskset -c 0) and on all cores; best wall time of 3 runs, with the
 # ratio to `wc -w` and the peak memory, also as a multiple of the input.
-# For the small texts the two kernova columns are `--each --jobs 1` and
-# `--each --jobs 2`, and a last row times one text made of the same bytes.
+# For the small texts, after a row for one text made of all their bytes, the
+# two kernova columns are `--each --jobs 1` on one core and `--each --jobs 2`,
+# writing new outputs into an empty folder, then replacing those outputs;
+# each row is followed by the bytes a second against the joined text.
 #
 # Usage: bench/hard_text.sh [BIN_DIR] [MB] [TEXTS]
 #   BIN_DIR  folder of the programs (default build/bin; use a Release build)
@@ -110,7 +112,7 @@ mkdir -p each
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 megs() { awk -v kb="$1" 'BEGIN { printf "%.0f", kb / 1024 }'; }
 
-printf "%-14s %6s %7s | %-16s %15s | %-16s %-16s %15s\n" text MB "wc -w" "classic (x wc)" "peak MB (x in)" \
+printf "%-18s %6s %7s | %-16s %15s | %-16s %-16s %15s\n" text MB "wc -w" "classic (x wc)" "peak MB (x in)" \
   "kernova 1 (x wc)" "kernova 2 (x wc)" "peak MB (x in)"
 # row NAME FILE EDITION LANG
 row() {
@@ -121,8 +123,8 @@ row() {
   best_of_three "$work" "$bin/Kernova_$edition" "$file" 0.7; classic=$best; classic_peak=$peak
   best_of_three "$work" taskset -c 0 "$bin/kernova" summarize --lang "$lang" --rate 0.7 "$file"; one=$best
   best_of_three "$work" "$bin/kernova" summarize --lang "$lang" --rate 0.7 "$file"; two=$best; kernova_peak=$peak
-  row_two=$two
-  printf "%-14s %6.1f %7s | %6s s (%5s) %8s (%4s) | %6s s (%5s) %6s s (%5s) %8s (%4s)\n" "$name" \
+  row_one=$one row_two=$two
+  printf "%-18s %6.1f %7s | %6s s (%5s) %8s (%4s) | %6s s (%5s) %6s s (%5s) %8s (%4s)\n" "$name" \
     "$(awk -v b="$size" 'BEGIN { print b / 1e6 }')" "$wc" \
     "$classic" "$(ratio "$classic" "$wc")" "$(megs "$classic_peak")" "$(ratio "$((classic_peak * 1024))" "$size")" \
     "$one" "$(ratio "$one" "$wc")" "$two" "$(ratio "$two" "$wc")" \
@@ -133,15 +135,27 @@ row portuguese portuguese.txt Por pt
 row short short.txt En en
 
 small_bytes=$(stat -c %s small_joined.txt)
-best_of_three "$work" wc -w small/*.txt; wc=$best
-best_of_three "$work" "$bin/kernova" summarize --rate 0.7 --each --jobs 1 --output-dir each small/*.txt; one=$best
-best_of_three "$work" "$bin/kernova" summarize --rate 0.7 --each --jobs 2 --output-dir each small/*.txt
-two=$best
-kernova_peak=$peak
-printf "%-14s %6.1f %7s | %-16s %15s | %6s s (%5s) %6s s (%5s) %8s (%4s)\n" "small x$count" \
-  "$(awk -v b="$small_bytes" 'BEGIN { print b / 1e6 }')" "$wc" "" "" \
-  "$one" "$(ratio "$one" "$wc")" "$two" "$(ratio "$two" "$wc")" \
-  "$(megs "$kernova_peak")" "$(ratio "$((kernova_peak * 1024))" "$small_bytes")"
+best_of_three "$work" wc -w small/*.txt; small_wc=$best
 row "small joined" small_joined.txt En en
-echo "small texts, bytes per second of --each against one joined text:" \
-  "--jobs 1 $(ratio "$row_two" "$one"), --jobs 2 $(ratio "$row_two" "$two"); --jobs 2 / --jobs 1 $(ratio "$one" "$two")"
+joined_one=$row_one joined_two=$row_two
+# small_row LABEL: `--each` with one job on one core and with two jobs, each
+# time into the folder `each` as `before_each` leaves it.
+small_row() {
+  best_of_three "$work" taskset -c 0 "$bin/kernova" summarize --rate 0.7 --each --jobs 1 --output-dir each small/*.txt
+  small_one=$best
+  best_of_three "$work" "$bin/kernova" summarize --rate 0.7 --each --jobs 2 --output-dir each small/*.txt
+  small_two=$best
+  printf "%-18s %6.1f %7s | %-16s %15s | %6s s (%5s) %6s s (%5s) %8s (%4s)\n" "$1" \
+    "$(awk -v b="$small_bytes" 'BEGIN { print b / 1e6 }')" "$small_wc" "" "" \
+    "$small_one" "$(ratio "$small_one" "$small_wc")" "$small_two" "$(ratio "$small_two" "$small_wc")" \
+    "$(megs "$peak")" "$(ratio "$((peak * 1024))" "$small_bytes")"
+  echo "  bytes a second against the joined text: --jobs 1 $(ratio "$joined_one" "$small_one") (joined on one core)," \
+    "--jobs 2 $(ratio "$joined_two" "$small_two") (joined on both); --jobs 2 / --jobs 1 $(ratio "$small_one" "$small_two")"
+}
+# Each output new: the folder emptied before every run.
+before_each="reset_each"
+reset_each() { rm -rf each && mkdir each; }
+small_row "small x$count, new"
+# Each output replacing the previous run's.
+before_each=""
+small_row "small x$count, over"
