@@ -25,15 +25,53 @@
 namespace kernova::api {
 namespace {
 
-// Decodes `bytes` and applies the wrap `options` ask for (kAuto decided by
-// the text); `info` tells what was done.
-DecodedText read_text(std::string_view bytes, const ReadOptions& options, InputInfo& info) {
-  DecodedText decoded = decode(bytes, options.encoding);
+// Below this size a text is looked at and split on one thread: a second
+// one costs more than it saves.
+constexpr std::size_t kTwoThreadsFrom = std::size_t{1} << 20;
+
+// Decodes `bytes` as `reading` (chosen for options.encoding) says and
+// applies the wrap `options` ask for (kAuto decided by the text); `info`
+// tells what was done.
+DecodedText read_text(std::string_view bytes, const Reading& reading, const ReadOptions& options,
+                      InputInfo& info) {
+  DecodedText decoded = decode(bytes, reading);
   info.encoding = encoding_of(decoded.reading.form);
   info.byte_order_mark = decoded.reading.mark > 0;
   info.wrap = resolve_wrap(options, decoded.text);
   if (info.wrap == Wrap::kParagraphs) unwrap_lines(decoded.text);
   return decoded;
+}
+
+DecodedText read_text(std::string_view bytes, const ReadOptions& options, InputInfo& info) {
+  return read_text(bytes, choose_reading(bytes, options.encoding), options, info);
+}
+
+// What reading a text takes from its bytes before anything else: how they
+// are read, and whether a CR is among them.
+struct BytesLook {
+  Reading reading;
+  bool cr = false;
+};
+
+// Looks at `text` read as `encoding` asks; a large text's two halves on two
+// threads. Throws like choose_reading.
+BytesLook look_at_bytes(std::string_view text, Encoding encoding) {
+  const bool scanned =
+      encoding == Encoding::kUtf8 || (encoding == Encoding::kAutomatic && !reading_by_start(text, encoding));
+  if (text.size() < kTwoThreadsFrom || !scanned) {
+    return BytesLook{choose_reading(text, encoding), text.find('\r') != std::string_view::npos};
+  }
+  // Cut after a line end: no UTF-8 sequence crosses it.
+  const std::size_t feed = text.find('\n', text.size() / 2);
+  const std::size_t cut = feed == std::string_view::npos ? text.size() : feed + 1;
+  ByteScan scans[2];
+  bool crs[2] = {false, false};
+  const auto look = [&](std::size_t half, std::string_view bytes) {
+    scans[half] = scan_bytes(bytes);
+    crs[half] = bytes.find('\r') != std::string_view::npos;
+  };
+  base::side_by_side([&] { look(0, text.substr(0, cut)); }, [&] { look(1, text.substr(cut)); });
+  return BytesLook{choose_reading(text, encoding, join_scans(scans[0], scans[1], cut)), crs[0] || crs[1]};
 }
 
 // Where a line of the sentence file lies in the decoded text.
@@ -125,14 +163,14 @@ ReadTexts read_texts(std::span<const std::string_view> texts, const ReadOptions&
   read.inputs.resize(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
     try {
-      const bool as_is = choose_reading(texts[i], options.encoding).form == Form::kLatin1 &&
-                         texts[i].find('\r') == std::string_view::npos &&
-                         resolve_wrap(options, texts[i]) == Wrap::kLines;
+      const BytesLook look = look_at_bytes(texts[i], options.encoding);
+      const bool as_is =
+          look.reading.form == Form::kLatin1 && !look.cr && resolve_wrap(options, texts[i]) == Wrap::kLines;
       if (as_is) {
         read.readings[i] = texts[i];
         read.inputs[i] = InputInfo{};
       } else {
-        read.decoded[i] = read_text(texts[i], options, read.inputs[i]);
+        read.decoded[i] = read_text(texts[i], look.reading, options, read.inputs[i]);
         read.readings[i] = read.decoded[i].text;
       }
     } catch (const Error& error) {
@@ -146,7 +184,8 @@ ReadTexts read_texts(std::span<const std::string_view> texts, const ReadOptions&
     // needs its own.
     for (std::size_t i = 0; i < texts.size(); ++i) {
       if (read.readings[i].data() == texts[i].data()) {
-        read.decoded[i] = read_text(texts[i], options, read.inputs[i]);
+        // Read as it is: ISO 8859-1 from its first byte.
+        read.decoded[i] = read_text(texts[i], Reading{}, options, read.inputs[i]);
         read.readings[i] = read.decoded[i].text;
       }
     }
@@ -403,8 +442,6 @@ void spool_stretch(const language::Language& language, std::string_view reading,
 std::optional<SplitTexts> spool_texts(const language::Language& language, std::span<const std::string_view> texts,
                                       std::vector<std::string>* owned, ReadTexts& read, bool count_words_too,
                                       std::size_t piece_bytes, Gaps gaps) {
-  // Below this a second thread costs more than it saves.
-  constexpr std::size_t kTwoThreadsFrom = std::size_t{1} << 20;
   SpoolStream streams[2];
   for (SpoolStream& stream : streams) {
     FileDescriptor file = summarizer::unnamed_temporary_file();

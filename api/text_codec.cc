@@ -67,13 +67,6 @@ std::size_t skip_ascii(std::string_view bytes, std::size_t i) {
   return i;
 }
 
-bool has_high_byte(std::string_view bytes) {
-  // Most texts have none, and are read whole.
-  const std::size_t i = skip_ascii(bytes, 0);
-  return std::any_of(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(),
-                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
 bool is_line_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
@@ -200,7 +193,11 @@ std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
   return std::nullopt;
 }
 
-Reading choose_reading(std::string_view bytes, Encoding encoding) {
+namespace {
+
+// choose_reading, the bytes scanned by `scan()` when the choice needs it.
+template <typename Scan>
+Reading choose_reading_after(std::string_view bytes, Encoding encoding, Scan&& scan) {
   const std::optional<Form> utf16 = utf16_mark(bytes);
   switch (encoding) {
     case Encoding::kLatin1:
@@ -208,7 +205,7 @@ Reading choose_reading(std::string_view bytes, Encoding encoding) {
       return Reading{Form::kLatin1, 0};
     case Encoding::kUtf8:
       if (utf16) throw Error("UTF-16 text (it starts with a byte-order mark), not UTF-8");
-      if (auto invalid = first_invalid_utf8(bytes)) {
+      if (auto invalid = scan().invalid) {
         throw Error("not valid UTF-8 (byte " + std::to_string(*invalid + 1) + ")");
       }
       return Reading{Form::kUtf8, utf8_mark_size(bytes)};
@@ -219,10 +216,44 @@ Reading choose_reading(std::string_view bytes, Encoding encoding) {
       break;
   }
   if (utf16) return Reading{*utf16, 2};
-  if (has_high_byte(bytes) && !first_invalid_utf8(bytes)) {
-    return Reading{Form::kUtf8, utf8_mark_size(bytes)};
-  }
+  const ByteScan found = scan();
+  if (found.high && !found.invalid) return Reading{Form::kUtf8, utf8_mark_size(bytes)};
   return Reading{Form::kLatin1, 0};
+}
+
+}  // namespace
+
+Reading choose_reading(std::string_view bytes, Encoding encoding) {
+  return choose_reading_after(bytes, encoding, [bytes] { return scan_bytes(bytes); });
+}
+
+Reading choose_reading(std::string_view bytes, Encoding encoding, const ByteScan& scan) {
+  return choose_reading_after(bytes, encoding, [&scan] { return scan; });
+}
+
+ByteScan scan_bytes(std::string_view bytes) {
+  ByteScan scan;
+  // Most texts are ASCII, read eight bytes at a time; the check for UTF-8
+  // starts at the first byte above it, where a sequence starts.
+  const std::size_t group = skip_ascii(bytes, 0);
+  const auto high = std::find_if(bytes.begin() + static_cast<std::ptrdiff_t>(group), bytes.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (high == bytes.end()) return scan;
+  scan.high = true;
+  const auto first_high = static_cast<std::size_t>(high - bytes.begin());
+  if (const auto invalid = first_invalid_utf8(bytes.substr(first_high))) scan.invalid = first_high + *invalid;
+  return scan;
+}
+
+ByteScan join_scans(const ByteScan& first, const ByteScan& second, std::size_t cut) {
+  ByteScan joined;
+  joined.high = first.high || second.high;
+  if (first.invalid) {
+    joined.invalid = first.invalid;
+  } else if (second.invalid) {
+    joined.invalid = cut + *second.invalid;
+  }
+  return joined;
 }
 
 std::optional<Reading> reading_by_start(std::string_view start, Encoding encoding) {
@@ -302,7 +333,10 @@ DecodedText decode_as(std::string_view bytes, Form form, std::size_t base) {
 }
 
 DecodedText decode(std::string_view bytes, Encoding encoding) {
-  const Reading reading = choose_reading(bytes, encoding);
+  return decode(bytes, choose_reading(bytes, encoding));
+}
+
+DecodedText decode(std::string_view bytes, const Reading& reading) {
   DecodedText decoded = decode_as(bytes.substr(reading.mark), reading.form, reading.mark);
   decoded.reading = reading;
   return decoded;

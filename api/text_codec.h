@@ -44,6 +44,23 @@ struct Reading {
 };
 Reading choose_reading(std::string_view bytes, Encoding encoding);
 
+// What choose_reading needs to know of a text's bytes beyond its start.
+struct ByteScan {
+  bool high = false;                   // a byte above ASCII
+  std::optional<std::size_t> invalid;  // the first byte that begins no valid UTF-8 sequence
+};
+
+// Scans `bytes`.
+ByteScan scan_bytes(std::string_view bytes);
+
+// The scan of a text whose bytes before `cut` were scanned as `first` and
+// the rest as `second`; the byte before `cut` must be ASCII (a line end,
+// say): no UTF-8 sequence crosses it.
+ByteScan join_scans(const ByteScan& first, const ByteScan& second, std::size_t cut);
+
+// choose_reading of `bytes` whose scan is `scan`.
+Reading choose_reading(std::string_view bytes, Encoding encoding, const ByteScan& scan);
+
 // The same, told from the first bytes of a text alone (at least 3, or the
 // whole of a shorter text): the text is not checked. With kAutomatic and no
 // UTF-16 byte-order mark the choice needs the whole text: nothing.
@@ -91,6 +108,9 @@ bool reads_as_utf8(std::string_view bytes, Encoding encoding);
 // Decodes `bytes` as `encoding` asks; throws like `choose_reading`, and
 // Error("not valid UTF-16 (byte N)") for a lone surrogate or an odd byte.
 DecodedText decode(std::string_view bytes, Encoding encoding);
+
+// Decodes `bytes` as `reading` (of choose_reading) says.
+DecodedText decode(std::string_view bytes, const Reading& reading);
 
 // Decodes `bytes` in the form given, from its first byte (no byte-order
 // mark is looked for). `base` is added to the byte numbers of messages.

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "base/side_by_side.h"
 #include "language/language.h"
 
 namespace kernova::api {
@@ -49,7 +50,10 @@ void WrapJudge::add_line(std::string_view line) {
   std::size_t first = 0;
   while (first < line.size() && is_blank(line[first])) ++first;
   if (first == line.size()) {
+    // What a line without text leaves does not depend on the lines before.
     previous_has_text_ = false;
+    previous_open_ = false;
+    previous_indent_ = 0;
     return;
   }
   // A line followed by a line indented deeper is a heading or a label (as
@@ -77,11 +81,50 @@ void WrapJudge::add_text(std::string_view text) {
 
 bool WrapJudge::hard_wrapped() const { return running_on_ >= 2 && running_on_ * 2 > candidates_; }
 
+void WrapJudge::resume_after(std::string_view line) {
+  add_line(line);
+  candidates_ = 0;
+  running_on_ = 0;
+}
+
+void WrapJudge::join(const WrapJudge& later) {
+  const std::uint64_t candidates = candidates_ + later.candidates_;
+  const std::uint64_t running_on = running_on_ + later.running_on_;
+  *this = later;
+  candidates_ = candidates;
+  running_on_ = running_on;
+}
+
+WrapJudge judge_in_two(std::string_view text, std::size_t cut) {
+  WrapJudge first;
+  const std::size_t feed = cut == 0 ? std::string_view::npos : text.find('\n', cut - 1);
+  if (feed == std::string_view::npos || feed + 1 == text.size()) {
+    first.add_text(text);
+    return first;
+  }
+  const std::size_t start = feed + 1;
+  // The line that ends at the cut sets the state the second part starts in.
+  const std::size_t before = feed == 0 ? std::string_view::npos : text.rfind('\n', feed - 1);
+  const std::size_t line_start = before == std::string_view::npos ? 0 : before + 1;
+  WrapJudge later;
+  later.resume_after(text.substr(line_start, feed - line_start));
+  base::side_by_side([&] { first.add_text(text.substr(0, start)); },
+                     [&] { later.add_text(text.substr(start)); });
+  first.join(later);
+  return first;
+}
+
 Wrap resolve_wrap(const ReadOptions& options, std::string_view decoded_text) {
   if (options.unwrap) return Wrap::kParagraphs;
   if (options.wrap != Wrap::kAuto) return options.wrap;
+  // Below this a second thread costs more than it saves.
+  constexpr std::size_t kTwoThreadsFrom = std::size_t{1} << 20;
   WrapJudge judge;
-  judge.add_text(decoded_text);
+  if (decoded_text.size() >= kTwoThreadsFrom) {
+    judge = judge_in_two(decoded_text, decoded_text.size() / 2);
+  } else {
+    judge.add_text(decoded_text);
+  }
   return judge.hard_wrapped() ? Wrap::kParagraphs : Wrap::kLines;
 }
 

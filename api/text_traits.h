@@ -22,6 +22,16 @@ class WrapJudge {
   void add_text(std::string_view text);
   bool hard_wrapped() const;
 
+  // Takes the state that adding `line` leaves (which depends on that line
+  // alone), counting nothing: a judge begun so counts the lines after
+  // `line` as one that saw every line before them does.
+  void resume_after(std::string_view line);
+  // Adds the counts of `later`, a judge of the lines after this one's,
+  // begun by resume_after(the last of them); the state becomes `later`'s.
+  void join(const WrapJudge& later);
+
+  bool operator==(const WrapJudge&) const = default;
+
  private:
   std::uint64_t candidates_ = 0;  // lines with text followed by one indented no deeper
   std::uint64_t running_on_ = 0;  // of those, the ones whose sentence runs on
@@ -30,8 +40,13 @@ class WrapJudge {
   std::size_t previous_indent_ = 0;  // blanks in front of its text
 };
 
+// The judge of every line of `text`, as add_text makes it, made in two
+// parts on two threads: the lines before the first line start at or after
+// `cut`, and the rest.
+WrapJudge judge_in_two(std::string_view text, std::size_t cut);
+
 // The wrap that `wrap` (with `unwrap`) asks for; kAuto decided by
-// `text`'s lines.
+// `text`'s lines (a large text's two halves on two threads).
 Wrap resolve_wrap(const ReadOptions& options, std::string_view decoded_text);
 
 // Counts the words that are stopwords of one language alone, up to a

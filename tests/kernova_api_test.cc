@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "api/summary_walk.h"
 #include "api/text_codec.h"
+#include "api/text_traits.h"
 #include "kernova/kernova.hpp"
 #include "language/language.h"
 #include "splitter/splitter.h"
@@ -137,6 +139,64 @@ TEST(KernovaCodecTest, UnwrapsParagraphs) {
     std::string text = c.text;
     unwrap_lines(text);
     EXPECT_EQ(escape(text), escape(c.unwrapped));
+  }
+}
+
+// A large text is judged in two parts on two threads: wherever the cut
+// falls, the counts and the state left are those of one pass.
+TEST(KernovaCodecTest, WrapJudgedInTwoPartsIsJudgedInOne) {
+  struct Case {
+    std::string text;
+    bool hard_wrapped;
+  } cases[] = {
+      // Lines that run on into the next.
+      {"The storm came in over\nthe bay and the boats\nwere pulled ashore before\nnight fell.\n", true},
+      // Blank lines and lines of blanks between paragraphs; trailing blank
+      // lines.
+      {"first line runs\non here and\nends.\n\n  \t \nsecond one\nruns on too\n\n\n", true},
+      // A heading over lines indented deeper, then lines indented less.
+      {"NAME\n     kernova - sum\n     up texts\nDESCRIPTION\n  it reads\n  on and\nback out\n", true},
+      // CR LF line ends, a lone CR, blanks at a line's end, no final line end.
+      {"one line goes  \r\non and \r\n\r\n(quoted) \"and\"\r\n(on)\rstill\nlast words", true},
+      // Closing marks after a sentence's end, opening marks before a word.
+      {"it ended.\")\n(\"then it\nwent on\n  \n", false},
+      {"\n\n\nno text before\n", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    WrapJudge whole;
+    whole.add_text(c.text);
+    EXPECT_EQ(whole.hard_wrapped(), c.hard_wrapped) << escape(c.text);
+    for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
+      SCOPED_TRACE(escape(c.text.substr(0, cut)) + "|" + escape(c.text.substr(cut)));
+      EXPECT_TRUE(judge_in_two(c.text, cut) == whole);
+    }
+  }
+}
+
+// Bytes scanned in two parts, cut after an ASCII byte, are scanned as in
+// one pass, and the scan finds the first invalid byte as the check does.
+TEST(KernovaCodecTest, ScansJoinAfterAnAsciiByte) {
+  const std::string texts[] = {
+      "plain\nascii\n",
+      "caf\xC3\xA9\n" + kOpenQuote + "na\xEFve\n" + kGrin + "\n",  // invalid in the middle
+      "ok\n" + kDash + "\n\xFF\n",                                 // invalid near the end
+      "\xE2\x80\nabc\n",                                           // cut short before a line end
+      "abcdefgh\nabcdefg\xC3\xA9\nabcdefgh\xE9",                   // across eight-byte groups
+  };
+  for (const std::string& text : texts) {
+    const ByteScan whole = scan_bytes(text);
+    EXPECT_EQ(whole.high, std::any_of(text.begin(), text.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+    EXPECT_EQ(whole.invalid, first_invalid_utf8(text)) << escape(text);
+    for (std::size_t cut = 1; cut <= text.size(); ++cut) {
+      if (static_cast<unsigned char>(text[cut - 1]) >= 0x80) continue;
+      SCOPED_TRACE(escape(text.substr(0, cut)) + "|" + escape(text.substr(cut)));
+      const ByteScan joined = join_scans(scan_bytes(std::string_view(text).substr(0, cut)),
+                                         scan_bytes(std::string_view(text).substr(cut)), cut);
+      EXPECT_EQ(joined.high, whole.high);
+      EXPECT_EQ(joined.invalid, whole.invalid);
+    }
   }
 }
 
@@ -559,6 +619,53 @@ TEST(KernovaApiTest, ReportsWhichTextFailed) {
   } catch (const api::Error& error) {
     EXPECT_STREQ(error.what(), "the query is not valid UTF-8 (byte 1)");
     EXPECT_EQ(error.input(), std::nullopt);
+  }
+}
+
+// A large text is looked at in two halves on two threads: what is read,
+// and the message of a fault, are what one pass over it tells.
+TEST(KernovaApiTest, LargeTextsAreReadAsInOnePass) {
+  std::string lines;
+  while (lines.size() < (std::size_t{3} << 19)) lines += "The pier held. Waves broke over it at noon.\n";
+  std::string wrapped;
+  while (wrapped.size() < (std::size_t{3} << 19))
+    wrapped += "the waves broke\nover the pier and\nwent on.\n\n";
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"ASCII", lines},
+      {"UTF-8 late in the text", lines + "caf\xC3\xA9 " + kOpenQuote + "ok" + kCloseQuote + ".\n"},
+      {"ISO 8859-1 late in the text", lines + "caf\xE9.\n"},
+      {"UTF-8 with a fault late in the text", "caf\xC3\xA9.\n" + lines + "na\xEFve.\n"},
+      {"a CR late in the text", lines + "end.\r\n"},
+      {"hard-wrapped", wrapped},
+      {"hard-wrapped, CR LF", wrapped + "one more\r\nline.\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (const api::Encoding encoding : {api::Encoding::kAutomatic, api::Encoding::kUtf8}) {
+      SCOPED_TRACE(std::string(c.name) + (encoding == api::Encoding::kUtf8 ? ", UTF-8" : ", automatic"));
+      const std::string_view texts[] = {c.text};
+      std::string expected_error;
+      DecodedText decoded;
+      try {
+        decoded = decode(c.text, encoding);
+      } catch (const api::Error& error) {
+        expected_error = error.what();
+      }
+      try {
+        api::SummaryOptions options = reading(encoding);
+        options.read.wrap = api::Wrap::kAuto;
+        const api::Summary summary = api::summarize(texts, options);
+        EXPECT_EQ(expected_error, "");
+        WrapJudge judge;
+        judge.add_text(decoded.text);
+        EXPECT_EQ(summary.inputs[0].encoding, decoded.utf8 ? api::Encoding::kUtf8 : api::Encoding::kLatin1);
+        EXPECT_EQ(summary.inputs[0].wrap, judge.hard_wrapped() ? api::Wrap::kParagraphs : api::Wrap::kLines);
+      } catch (const api::Error& error) {
+        EXPECT_EQ(error.what(), expected_error);
+      }
+    }
   }
 }
 
