@@ -1,6 +1,7 @@
 #include "base/files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 
 #include "base/error.h"
 #include "base/huge_pages.h"
+#include "base/side_by_side.h"
 
 namespace kernova::base {
 namespace {
@@ -146,6 +148,59 @@ int read_umask() {
 
 }  // namespace
 
+namespace {
+
+// From this size a regular file is read on two threads: the kernel's
+// work for it (handing out and clearing fresh memory, copying the file's
+// pages) is most of the time it takes, and each thread does half.
+constexpr std::size_t kReadInTwoFrom = std::size_t{1} << 20;
+
+// Has the kernel put in place the memory pages under [data, data + size)
+// (their halves on two threads), as writing them would, but without
+// writing them. Nothing when it cannot (before Linux 5.14): writing them
+// does it then.
+void fault_in_in_two(char* data, std::size_t size) {
+  const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto from = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t begin = (from + page - 1) & ~(page - 1);
+  const std::uintptr_t end = (from + size) & ~(page - 1);
+  if (begin >= end) return;
+  const std::uintptr_t middle = std::max(begin, (begin + (end - begin) / 2) & ~(page - 1));
+  const auto fault_in = [](std::uintptr_t at, std::uintptr_t to) {
+#ifdef MADV_POPULATE_WRITE
+    if (at < to) ::madvise(reinterpret_cast<void*>(at), to - at, MADV_POPULATE_WRITE);
+#endif
+  };
+  side_by_side([&] { fault_in(begin, middle); }, [&] { fault_in(middle, end); });
+}
+
+// Reads the bytes [from, expected) of the regular file `file` into
+// data[from, expected), its two halves on two threads, as far as the file
+// reaches: the size read. A file that ends early ends there.
+std::size_t read_in_two(int file, const std::string& name, char* data, std::size_t from, std::size_t expected) {
+  if (expected <= from) return from;
+  const std::size_t middle = from + (expected - from) / 2;
+  ssize_t got[2] = {0, 0};
+  int error[2] = {0, 0};
+  const auto read_part = [&](int part, std::size_t begin, std::size_t end) {
+    got[part] = read_at(file, data + begin, end - begin, static_cast<off_t>(begin));
+    if (got[part] < 0) error[part] = errno;
+  };
+  side_by_side([&] { read_part(0, from, middle); }, [&] { read_part(1, middle, expected); });
+  for (const int number : error) {
+    if (number != 0) throw file_error("read", name, number);
+  }
+  // A file cut short meanwhile ends where the first part found its end.
+  const std::size_t size = static_cast<std::size_t>(got[0]) < middle - from
+                               ? from + static_cast<std::size_t>(got[0])
+                               : middle + static_cast<std::size_t>(got[1]);
+  // Reading goes on from there, for a file that grew.
+  if (::lseek(file, static_cast<off_t>(size), SEEK_SET) < 0) throw file_error("read", name, errno);
+  return size;
+}
+
+}  // namespace
+
 FileDescriptor open_file(const std::string& name) {
   FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) throw file_error("open", name, errno);
@@ -179,13 +234,16 @@ std::string read_file(const std::string& name, bool regular_only) {
     throw file_error("open", name, known ? EINVAL : errno);
   // One byte more than a regular file holds, so that its end is seen
   // without growing (and copying) the buffer.
+  const bool regular = known && S_ISREG(info.st_mode);
   std::string bytes;
-  bytes.reserve(known && S_ISREG(info.st_mode) ? std::max(static_cast<std::size_t>(info.st_size), started) + 1
-                                               : std::size_t{1} << 17);
+  bytes.reserve(regular ? std::max(static_cast<std::size_t>(info.st_size), started) + 1 : std::size_t{1} << 17);
   prefer_huge_pages(bytes.data(), bytes.capacity());
+  const bool in_two = regular && bytes.capacity() >= kReadInTwoFrom;
+  if (in_two) fault_in_in_two(bytes.data(), bytes.capacity());
   bytes.assign(start, started);
   bytes.resize(bytes.capacity());
   std::size_t size = started;
+  if (in_two) size = read_in_two(file.get(), name, bytes.data(), started, static_cast<std::size_t>(info.st_size));
   for (;;) {
     if (size == bytes.size()) bytes.resize(bytes.size() * 2);
     const ssize_t got = read_some(file.get(), bytes.data() + size, bytes.size() - size);

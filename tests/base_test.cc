@@ -305,12 +305,13 @@ TEST_F(OutputFileTest, ADeviceIsWrittenThroughOnlyWhenTheUserNamedIt) {
   EXPECT_EQ(files_in(dir_.path()), (std::set<std::string>{"full", "null"}));
 }
 
-// Sizes around the part read before the size is asked for, and a pipe,
-// which hands its bytes over in pieces.
+// Sizes around the part read before the size is asked for and around the
+// size read in two halves, and a pipe, which hands its bytes over in
+// pieces.
 TEST_F(OutputFileTest, ReadFileWholeAtAnySize) {
   std::string text;
-  for (std::size_t i = 0; text.size() < 300000; ++i) text += "line " + std::to_string(i) + "\n";
-  for (const std::size_t size : {0, 1, 65535, 65536, 65537, 131073, 300000}) {
+  for (std::size_t i = 0; text.size() < 3300000; ++i) text += "line " + std::to_string(i) + "\n";
+  for (const std::size_t size : {0, 1, 65535, 65536, 65537, 131073, 300000, 1048574, 1048575, 1048576, 3300000}) {
     SCOPED_TRACE(size);
     write_file(dir_.path() / "f", text.substr(0, size));
     EXPECT_EQ(base::read_file(path("f")), text.substr(0, size));
