@@ -478,7 +478,10 @@ std::optional<SplitTexts> spool_texts(const language::Language& language, std::s
       GapNotes notes(texts[i], gaps == Gaps::kKept ? &split.gaps : nullptr);
       for (std::size_t h = 0; h < 2; ++h) {
         const StretchSplit& half = halves[h];
-        if (h == 0 || half.size > 0) split.spooled.emplace_back(streams[h].file, half.begin, half.size);
+        if (h == 0 || half.size > 0) {
+          split.spooled.emplace_back(streams[h].file, half.begin, half.size)
+              .set_sentence_count(half.sentences);
+        }
         sentences += half.sentences;
         split.words += half.words;
         // UTF-8 sentences are written back from their places in the

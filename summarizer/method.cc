@@ -623,6 +623,58 @@ void count_pieces(std::span<const Piece> pieces, LineCount& count) {
   }
 }
 
+// Counts the lines of the halves `first` and `second` into `halves`, on
+// two threads when `two_threads`. A file whose sentences are known is not
+// read, but for the one the cut falls in, which is read on the shorter
+// side of the cut (the count of the other is what is left). Known files
+// count a line feed a sentence.
+void count_halves(std::span<const Piece> first, std::span<const Piece> second, bool two_threads,
+                  LineCount (&halves)[2]) {
+  const auto whole = [](const Piece& piece) { return piece.begin == 0 && piece.end >= piece.file->size(); };
+  const auto known = [](const Piece& piece) { return piece.file->sentence_count().has_value(); };
+  std::vector<Piece> unknown[2];
+  const std::span<const Piece> pieces[2] = {first, second};
+  for (std::size_t h = 0; h < 2; ++h) {
+    for (const Piece& piece : pieces[h]) {
+      if (!known(piece)) {
+        unknown[h].push_back(piece);
+      } else if (whole(piece)) {
+        halves[h].sentences += *piece.file->sentence_count();
+        halves[h].feeds += *piece.file->sentence_count();
+      }
+    }
+  }
+  // The file cut in two, when its sentences are known: the first half's
+  // last piece and the second's first.
+  LineCount part;
+  const Piece* counted = nullptr;
+  std::size_t rest = 0;  // the half whose part is what is left
+  if (!first.empty() && !second.empty() && first.back().file == second.front().file && known(first.back())) {
+    const auto size = [](const Piece& piece) { return piece.end - piece.begin; };
+    const bool first_shorter = size(first.back()) <= size(second.front());
+    counted = first_shorter ? &first.back() : &second.front();
+    rest = first_shorter ? 1 : 0;
+  }
+  const auto count_half = [&](std::size_t h) {
+    count_pieces(unknown[h], halves[h]);
+    if (counted != nullptr && rest != h) count_pieces(std::span<const Piece>(counted, 1), part);
+  };
+  if (two_threads && (!unknown[0].empty() || !unknown[1].empty())) {
+    base::side_by_side([&] { count_half(0); }, [&] { count_half(1); });
+  } else {
+    count_half(0);
+    count_half(1);
+  }
+  if (counted != nullptr) {
+    const std::size_t all = *counted->file->sentence_count();
+    const std::size_t left = all - std::min(all, part.sentences);
+    halves[1 - rest].sentences += part.sentences;
+    halves[1 - rest].feeds += part.feeds;
+    halves[rest].sentences += left;
+    halves[rest].feeds += left;
+  }
+}
+
 // Room for exactly `sentences` more sentences, and for the stems of the
 // words in `bytes` more bytes of sentence files.
 void reserve_for(Corpus& corpus, std::size_t sentences, std::size_t bytes) {
@@ -705,24 +757,46 @@ void load_lines(std::string_view text, bool file_start, Vocabulary& vocabulary, 
   }
 }
 
-// Loads `piece`, a block at a time through `blocks`.
-void load_piece(const Piece& piece, LineBlocks& blocks, Vocabulary& vocabulary, Corpus& corpus) {
+// Where a sentence's stems begin in a corpus being loaded (`sentence`
+// sentences before it, `byte` bytes of stems): noted now and then, so that
+// the stems can be read from there.
+struct StemMark {
+  std::size_t sentence;
+  std::size_t byte;
+};
+
+// Loads `piece`, a block at a time through `blocks`. With `marks`, notes
+// a mark after every block, and loads a block held in memory (the whole
+// stretch) in parts of whole lines of about as many bytes as a file's.
+void load_piece(const Piece& piece, LineBlocks& blocks, Vocabulary& vocabulary, Corpus& corpus,
+                std::vector<StemMark>* marks = nullptr) {
   blocks.reset(*piece.file, piece.begin, piece.end);
   bool file_start = piece.begin == 0;
   for (std::string_view block; blocks.next(block);) {
-    load_lines(block, file_start, vocabulary, corpus);
-    file_start = false;
+    while (!block.empty()) {
+      // A part that ends just after a line feed is loaded as a block of a
+      // file is: the next part's first line is not its file's.
+      std::size_t size = block.size();
+      if (marks != nullptr && size > SentenceFile::kBlockBytes) {
+        const std::size_t feed = block.find('\n', SentenceFile::kBlockBytes);
+        if (feed != std::string_view::npos) size = feed + 1;
+      }
+      load_lines(block.substr(0, size), file_start, vocabulary, corpus);
+      file_start = false;
+      block.remove_prefix(size);
+      if (marks != nullptr) marks->push_back(StemMark{corpus.sentences.size(), corpus.stems.size()});
+    }
   }
 }
 
-// Gives back to the system, as the bytes of a vector are read from its
-// front, the whole pages read so far; the vector is then only destroyed.
+// Gives back to the system, as the bytes of a stretch of memory are read
+// from its front, the whole pages read so far; what the pages held is then
+// only freed.
 class FrontRelease {
  public:
-  template <typename Vector>
-  explicit FrontRelease(const Vector& vector)
-      : begin_(reinterpret_cast<std::uintptr_t>(vector.data())),
-        end_(begin_ + vector.size() * sizeof(*vector.data())),
+  FrontRelease(const void* begin, std::size_t bytes)
+      : begin_(reinterpret_cast<std::uintptr_t>(begin)),
+        end_(begin_ + bytes),
         done_((begin_ + kPage - 1) & ~(kPage - 1)) {}
 
   // The first `bytes` bytes have been read.
@@ -742,25 +816,66 @@ class FrontRelease {
   std::uintptr_t done_;  // pages below are given back
 };
 
-// Moves `from`'s sentences and stems to the end of `to`, the stem ids of
-// `from` becoming `ids` of them; `stem_count` is the number of stems
-// after. `from`'s stem pages are given back as they are copied, so that
-// both never take their full room at once; `from` is then only to be
-// destroyed.
-void append(Corpus& to, Corpus& from, std::span<const std::uint32_t> ids, std::size_t stem_count) {
+// Appends to `out` the stems of the `count` sentences of `from` whose stems
+// begin at byte `begin` and end at `end`, the stem ids becoming `ids` of
+// them; gives back the pages of those bytes as they are read.
+void remap_stems(const Corpus& from, std::size_t begin, std::size_t end, std::size_t count,
+                 std::span<const std::uint32_t> ids, std::vector<std::uint8_t>& out) {
   constexpr std::size_t kStep = 1 << 15;  // sentences between two releases
-  FrontRelease stem_bytes(from.stems);
-  StemReader reader(from);
+  FrontRelease stem_bytes(from.stems.data() + begin, end - begin);
+  StemReader reader(from, begin);
   std::vector<std::uint32_t> stems;
-  for (std::size_t i = 0; i < from.sentences.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     reader.next(stems);
     for (std::uint32_t& stem : stems) stem = ids[stem];
-    to.add_stems(stems);
-    if (i % kStep == 0) stem_bytes.upto(static_cast<std::size_t>(reader.position() - from.stems.data()));
+    Corpus::put_stems(stems, out);
+    if (i % kStep == 0) {
+      stem_bytes.upto(static_cast<std::size_t>(reader.position() - (from.stems.data() + begin)));
+    }
+  }
+}
+
+// Moves `from`'s sentences and stems to the end of `to`, the stem ids of
+// `from` becoming `ids` of them; `stem_count` is the number of stems
+// after, `marks` those noted while `from` was loaded. The stems from the
+// mark nearest the middle on are rewritten on a second thread, aside, then
+// copied. `from`'s stem pages are given back as they are read, and those
+// set aside as they are copied, so that the stems never take their full
+// room twice; `from` is then only to be destroyed.
+void append(Corpus& to, Corpus& from, std::span<const std::uint32_t> ids, std::size_t stem_count,
+            std::span<const StemMark> marks) {
+  const std::size_t count = from.sentences.size();
+  StemMark cut{count, from.stems.size()};
+  const auto off_middle = [count](std::size_t sentence) {
+    return sentence > count / 2 ? sentence - count / 2 : count / 2 - sentence;
+  };
+  for (const StemMark& mark : marks) {
+    if (mark.sentence > 0 && mark.sentence < count && off_middle(mark.sentence) < off_middle(cut.sentence)) {
+      cut = mark;
+    }
+  }
+  // A stem id takes no more bytes there than the largest one here, and at
+  // least one byte before: room reserved but never written is not taken.
+  std::size_t id_bytes = 1;
+  for (std::size_t largest = stem_count; largest >= 0x80; largest >>= 7) ++id_bytes;
+  std::vector<std::uint8_t> aside;
+  aside.reserve((from.stems.size() - cut.byte) * id_bytes);
+  const auto first = [&] { remap_stems(from, 0, cut.byte, cut.sentence, ids, to.stems); };
+  const auto second = [&] {
+    remap_stems(from, cut.byte, from.stems.size(), count - cut.sentence, ids, aside);
+    to.frequency.resize(stem_count, 0);
+    for (std::size_t id = 0; id < from.frequency.size(); ++id) to.frequency[ids[id]] += from.frequency[id];
+  };
+  base::side_by_side(first, second);
+  constexpr std::size_t kCopyStep = std::size_t{4} << 20;
+  FrontRelease aside_bytes(aside.data(), aside.size());
+  for (std::size_t at = 0; at < aside.size(); at += kCopyStep) {
+    const std::size_t size = std::min(kCopyStep, aside.size() - at);
+    to.stems.insert(to.stems.end(), aside.begin() + static_cast<std::ptrdiff_t>(at),
+                    aside.begin() + static_cast<std::ptrdiff_t>(at + size));
+    aside_bytes.upto(at + size);
   }
   to.sentences.append(from.sentences);
-  to.frequency.resize(stem_count, 0);
-  for (std::size_t id = 0; id < from.frequency.size(); ++id) to.frequency[ids[id]] += from.frequency[id];
   to.size_text += from.size_text;
 }
 
@@ -798,17 +913,8 @@ std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, 
     }
   }
 
-  // Each half's lines are counted on a thread of its own when the input is
-  // large enough for two.
   LineCount halves[2];
-  const auto count_first = [&first, &halves] { count_pieces(first, halves[0]); };
-  const auto count_second = [&second, &halves] { count_pieces(second, halves[1]); };
-  if (total >= kTwoThreadsFrom && !second.empty()) {
-    base::side_by_side(count_first, count_second);
-  } else {
-    count_first();
-    count_second();
-  }
+  count_halves(first, second, total >= kTwoThreadsFrom, halves);
   const bool two_threads =
       total >= kTwoThreadsFrom && halves[0].feeds + halves[1].feeds <= total / kShortestAverageLine;
   if (!two_threads) {
@@ -845,6 +951,7 @@ std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, 
   Vocabulary second_vocabulary(vocabulary.edition());
   Corpus second_corpus;
   std::vector<std::size_t> second_ends(second.size());
+  std::vector<StemMark> second_marks;
   std::exception_ptr failure;
   if (!second.empty()) {
     // The halves' stems are joined from tables of their own; the second
@@ -858,7 +965,7 @@ std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, 
           second_vocabulary.reserve(words_in(second_bytes));
           LineBlocks blocks;
           for (std::size_t k = 0; k < second.size(); ++k) {
-            load_piece(second[k], blocks, second_vocabulary, second_corpus);
+            load_piece(second[k], blocks, second_vocabulary, second_corpus, &second_marks);
             second_ends[k] = second_corpus.sentences.size();
           }
         } catch (...) {
@@ -886,7 +993,7 @@ std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, 
   const std::size_t first_sentences = corpus.sentences.size();
   const std::size_t first_stems = corpus.stems.size();
   const std::vector<std::uint32_t> ids = vocabulary.take_stems(second_vocabulary);
-  append(corpus, second_corpus, ids, vocabulary.stem_count());
+  append(corpus, second_corpus, ids, vocabulary.stem_count(), second_marks);
   if (corpus.sentences.size() > first_sentences && first_sentences > 0) {
     corpus.second_half = first_sentences;
     corpus.second_half_stems = first_stems;

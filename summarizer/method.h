@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -260,18 +261,33 @@ struct Corpus {
   std::size_t second_half_file = 0;
   std::uint64_t second_half_byte = 0;
 
-  // Appends `value` to `stems`.
-  void put(std::uint64_t value) {
+  // Appends the stems of the next sentence.
+  void add_stems(std::span<const std::uint32_t> ids) { put_stems(ids, stems); }
+
+  // Appends the count of `ids` and the ids to `out`, as `stems` holds them.
+  static void put_stems(std::span<const std::uint32_t> ids, std::vector<std::uint8_t>& out) {
+    // Written to a buffer first, and from there some dozens of bytes at a
+    // time: a push_back a byte costs more than the encoding.
+    constexpr std::size_t kMostBytes = 10;  // of a number
+    std::uint8_t buffer[128];
+    std::uint8_t* at = put(ids.size(), buffer);
+    for (std::uint32_t id : ids) {
+      if (at > std::end(buffer) - kMostBytes) {
+        out.insert(out.end(), buffer, at);
+        at = buffer;
+      }
+      at = put(id, at);
+    }
+    out.insert(out.end(), buffer, at);
+  }
+  // Writes `value` at `at`; returns the end of what it wrote.
+  static std::uint8_t* put(std::uint64_t value, std::uint8_t* at) {
     while (value >= 0x80) {
-      stems.push_back(static_cast<std::uint8_t>(value | 0x80));
+      *at++ = static_cast<std::uint8_t>(value | 0x80);
       value >>= 7;
     }
-    stems.push_back(static_cast<std::uint8_t>(value));
-  }
-  // Appends the stems of the next sentence.
-  void add_stems(std::span<const std::uint32_t> ids) {
-    put(ids.size());
-    for (std::uint32_t id : ids) put(id);
+    *at++ = static_cast<std::uint8_t>(value);
+    return at;
   }
 };
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,12 @@ class SentenceFile {
 
   std::uint64_t size() const { return size_; }
   bool in_memory() const { return file_ == nullptr; }
+  // The number of sentences the file holds (its lines that hold more than
+  // the blanks and tabs opening them; the first line's blanks count), when
+  // the maker knows it: loading then need not count them. A wrong count
+  // costs only time and memory, never a different result.
+  void set_sentence_count(std::size_t count) { sentence_count_ = count; }
+  std::optional<std::size_t> sentence_count() const { return sentence_count_; }
   // The bytes of a file held in memory (empty for an open file).
   std::string_view bytes() const { return bytes_; }
 
@@ -52,6 +59,7 @@ class SentenceFile {
   std::uint64_t begin_ = 0;  // of the stretch in `file_`
   std::uint64_t size_ = 0;
   std::size_t block_bytes_ = kBlockBytes;
+  std::optional<std::size_t> sentence_count_;
 };
 
 // Each of `files` held in memory, in order.

@@ -422,11 +422,19 @@ TEST(SummarizerLoadTest, LoadingInTwoHalvesGivesWhatLoadingInOrderGives) {
       {"short lines, one thread", {short_lines(700000), "  Blanks kept.\n" + short_lines(700000)}},
   };
   // In memory, and from open files read 4 KB at a time (the long lines
-  // outgrow that; the middle falls inside a block).
-  for (const bool open_files : {false, true}) {
+  // outgrow that; the middle falls inside a block); with the sentences of
+  // each file told, as their maker counted them, or told wrong (which
+  // changes nothing but the room reserved).
+  enum class Counts { kCounted, kTold, kToldWrong };
+  const std::pair<bool, Counts> modes[] = {
+      {false, Counts::kCounted}, {true, Counts::kCounted},   {true, Counts::kTold},
+      {false, Counts::kTold},    {true, Counts::kToldWrong},
+  };
+  for (const auto& [open_files, counts] : modes) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
       SCOPED_TRACE(open_files ? "open files" : "in memory");
+      SCOPED_TRACE(counts == Counts::kCounted ? "counted" : counts == Counts::kTold ? "told" : "told wrong");
       method::Vocabulary in_order(english_edition());
       method::Corpus expected;
       std::vector<std::size_t> expected_ends;
@@ -435,8 +443,13 @@ TEST(SummarizerLoadTest, LoadingInTwoHalvesGivesWhatLoadingInOrderGives) {
         expected_ends.push_back(expected.sentences.size());
       }
       std::vector<SentenceFile> files;
-      for (const std::string& file : c.files) {
-        files.push_back(open_files ? open_file_of(file, 4096) : SentenceFile(file));
+      for (std::size_t k = 0; k < c.files.size(); ++k) {
+        files.push_back(open_files ? open_file_of(c.files[k], 4096) : SentenceFile(c.files[k]));
+        const std::size_t sentences = expected_ends[k] - (k == 0 ? 0 : expected_ends[k - 1]);
+        if (counts == Counts::kTold) files.back().set_sentence_count(sentences);
+        if (counts == Counts::kToldWrong) {
+          files.back().set_sentence_count(k % 2 == 0 ? sentences / 3 : sentences * 2 + 5);
+        }
       }
       method::Vocabulary vocabulary(english_edition());
       method::Corpus corpus;
