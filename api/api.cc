@@ -406,6 +406,7 @@ void spool_stretch(const language::Language& language, std::string_view reading,
                    SpoolStream& stream, StretchSplit& out) {
   splitter::Segmenter segmenter(language);
   std::string file;
+  std::vector<splitter::Place> places;  // of a piece's sentences, from `from` on
   // A piece's sentences hold its bytes, less some blanks, plus a line end
   // each.
   const std::size_t piece_size = std::max<std::size_t>(piece_bytes, 1);
@@ -418,14 +419,11 @@ void spool_stretch(const language::Language& language, std::string_view reading,
       const std::size_t feed = reading.find('\n', at + piece_size - 1);
       if (feed < to) end = feed + 1;
     }
-    const std::string_view lines = reading.substr(at, end - at);
-    segmenter.feed(lines, file);
-    if (last && end == to) segmenter.finish(file);
-    locate_lines(lines, file, [&](const Piece& piece) {
-      if (piece.size == 0) return;
-      out.places.add(SourceSpan{at + piece.begin, piece.size});
-      ++out.sentences;
-    });
+    segmenter.feed(reading.substr(at, end - at), file, places);
+    if (last && end == to) segmenter.finish(file, places);
+    for (const splitter::Place& place : places) out.places.add(SourceSpan{from + place.offset, place.length});
+    out.sentences += places.size();
+    places.clear();
     if (count_words_too) out.words += count_words(file);
     if (!write_all(stream.file->get(), file)) throw SpoolFailure{};
     stream.size += file.size();

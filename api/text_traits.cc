@@ -18,6 +18,10 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; 
 bool is_closing(char c) { return c == '"' || c == '\'' || c == ')' || c == ']' || c == '}'; }
 bool is_opening(char c) { return c == '"' || c == '\'' || c == '(' || c == '[' || c == '{'; }
 
+// A mark that ends a sentence or a clause at the end of a line; a NUL
+// byte counts as one too, as it always has.
+bool ends_clause(char c) { return c == '.' || c == '!' || c == '?' || c == ':' || c == ';' || c == '\0'; }
+
 // An ISO 8859-1 small letter.
 bool is_small_letter(char c) {
   const auto b = static_cast<unsigned char>(c);
@@ -66,7 +70,7 @@ void WrapJudge::add_line(std::string_view line) {
   }
   std::size_t end = line.size();
   while (end > first && is_closing(line[end - 1])) --end;
-  previous_open_ = end > first && std::strchr(".!?:;", line[end - 1]) == nullptr;
+  previous_open_ = end > first && !ends_clause(line[end - 1]);
   previous_has_text_ = true;
   previous_indent_ = first;
 }

@@ -24,11 +24,26 @@ constexpr std::array<bool, 256> kRuleByte = make_rule_bytes();
 // Blanks that never start a written sentence.
 constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
+// Where the lines a split writes are noted, when they are: the line split
+// starts at `base` in the text fed.
+struct PlaceNotes {
+  std::vector<Place>* places = nullptr;
+  std::size_t base = 0;
+};
+
 // Appends line[from..through] to `out`, leaving out the blanks in front.
-// When everything up to `through` is blank, nothing is written.
-void write_through(std::string_view line, std::size_t from, std::size_t through, std::string& out) {
+// When everything up to `through` is blank, nothing is written. Notes its
+// place, but for the line end it may end with, which ends its line of
+// `out` too.
+void write_through(std::string_view line, std::size_t from, std::size_t through, std::string& out,
+                   const PlaceNotes& notes) {
   while (from <= through && is_blank(line[from])) ++from;
-  if (from <= through) out.append(line.data() + from, through - from + 1);
+  if (from > through) return;
+  out.append(line.data() + from, through - from + 1);
+  if (notes.places != nullptr) {
+    const std::size_t length = through - from + (line[through] == '\n' ? 0 : 1);
+    notes.places->push_back(Place{notes.base + from, length});
+  }
 }
 
 // Finds, as the scan moves on, the latest place where a mark of a web or
@@ -68,7 +83,8 @@ class AddressMarks {
 //
 // `start` is the first byte not yet written: look-behind never reaches in
 // front of it, so no rule sees the previous sentence.
-std::size_t split_line(const language::Language& language, std::string_view line, std::string& out) {
+std::size_t split_line(const language::Language& language, std::string_view line, std::string& out,
+                       const PlaceNotes& notes = {}) {
   const std::size_t n = line.size();
   std::size_t start = 0;
   bool inside_quotes = false;
@@ -144,27 +160,27 @@ std::size_t split_line(const language::Language& language, std::string_view line
         break;
       case '\n':
         // The input's line end is the sentence's line end.
-        write_through(line, start, i, out);
+        write_through(line, start, i, out, notes);
         start = i + 1;
         break;
       case '!':
       case '?':
         if (outside) {
-          write_through(line, start, i, out);
+          write_through(line, start, i, out, notes);
           out += '\n';
           start = i + 1;
         }
         break;
       case '.':
         if (outside && period_ends(i)) {
-          write_through(line, start, i, out);
+          write_through(line, start, i, out, notes);
           out += '\n';
           start = i + 1;
         }
         break;
       default:
         if (c >= 'A' && c <= 'Z' && outside && capital_ends(i)) {
-          write_through(line, start, i - 1, out);
+          write_through(line, start, i - 1, out, notes);
           out += '\n';
           start = i;  // the capital begins the next sentence
         }
@@ -177,38 +193,55 @@ std::size_t split_line(const language::Language& language, std::string_view line
 // The input has ended with `rest` unwritten: it becomes the last line,
 // without its leading blanks, and ends with a line end even when nothing
 // but blanks was left.
-void write_rest(std::string_view rest, std::string& out) {
+void write_rest(std::string_view rest, std::string& out, const PlaceNotes& notes) {
   if (rest.empty()) return;
   std::size_t from = 0;
   while (from < rest.size() && is_blank(rest[from])) ++from;
   out.append(rest.substr(from));
   out += '\n';
+  if (notes.places != nullptr && from < rest.size())
+    notes.places->push_back(Place{notes.base + from, rest.size() - from});
 }
 
 }  // namespace
 
-void Segmenter::feed(std::string_view text, std::string& out) {
+void Segmenter::feed(std::string_view text, std::string& out) { feed(text, out, nullptr); }
+
+void Segmenter::finish(std::string& out) { finish(out, nullptr); }
+
+void Segmenter::feed(std::string_view text, std::string& out, std::vector<Place>& places) {
+  feed(text, out, &places);
+}
+
+void Segmenter::finish(std::string& out, std::vector<Place>& places) { finish(out, &places); }
+
+void Segmenter::feed(std::string_view text, std::string& out, std::vector<Place>* places) {
   while (!text.empty()) {
     const void* found = std::memchr(text.data(), '\n', text.size());
     if (found == nullptr) {
       pending_.append(text);
+      fed_ += text.size();
       return;
     }
     const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) + 1;
+    // The line starts with the bytes pending, if any.
+    const PlaceNotes notes{places, fed_ - pending_.size()};
     if (pending_.empty()) {
-      split_line(language_, text.substr(0, length), out);
+      split_line(language_, text.substr(0, length), out, notes);
     } else {
       pending_.append(text.substr(0, length));
-      split_line(language_, pending_, out);
+      split_line(language_, pending_, out, notes);
       pending_.clear();
     }
+    fed_ += length;
     text.remove_prefix(length);
   }
 }
 
-void Segmenter::finish(std::string& out) {
-  const std::size_t rest = split_line(language_, pending_, out);
-  write_rest(std::string_view(pending_).substr(rest), out);
+void Segmenter::finish(std::string& out, std::vector<Place>* places) {
+  const PlaceNotes notes{places, fed_ - pending_.size()};
+  const std::size_t rest = split_line(language_, pending_, out, notes);
+  write_rest(std::string_view(pending_).substr(rest), out, PlaceNotes{places, notes.base + rest});
   pending_.clear();
 }
 

@@ -7,12 +7,21 @@
 #ifndef KERNOVA_SPLITTER_SPLITTER_H_
 #define KERNOVA_SPLITTER_SPLITTER_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "language/language.h"
 
 namespace kernova::splitter {
+
+// Where a sentence of the sentence file lies in the text fed: the offset
+// of its first byte from the start of all the text fed, and its length.
+struct Place {
+  std::size_t offset = 0;
+  std::size_t length = 0;
+};
 
 // Streams text through the sentence rules. The text is fed in pieces of any
 // size, with line ends as single '\n' bytes; finished sentence-file bytes
@@ -29,9 +38,18 @@ class Segmenter {
   // blanks were left, which gives an empty line). Call it once, last.
   void finish(std::string& out);
 
+  // The same, each also appending to `places` the place of every non-empty
+  // line it appends to `out`, in order.
+  void feed(std::string_view text, std::string& out, std::vector<Place>& places);
+  void finish(std::string& out, std::vector<Place>& places);
+
  private:
+  void feed(std::string_view text, std::string& out, std::vector<Place>* places);
+  void finish(std::string& out, std::vector<Place>* places);
+
   const language::Language& language_;
   std::string pending_;  // an input line not yet complete
+  std::size_t fed_ = 0;  // the bytes fed so far, those pending among them
 };
 
 // The whole sentence file for `text` (line ends as '\n'); a long text is

@@ -161,6 +161,8 @@ TEST(KernovaCodecTest, WrapJudgedInTwoPartsIsJudgedInOne) {
       // Closing marks after a sentence's end, opening marks before a word.
       {"it ended.\")\n(\"then it\nwent on\n  \n", false},
       {"\n\n\nno text before\n", false},
+      // A NUL byte ends a line's sentence as a period does.
+      {std::string("a line\0\nruns on\nhere\n", 21), false},
       {"", false},
   };
   for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/test_util.h"
 
@@ -21,6 +22,24 @@ std::string lines(const language::Language& language, std::string_view text) {
     if (c == '\n') c = '|';
   }
   return out;
+}
+
+// The non-empty lines of a sentence file, each followed by '|'.
+std::string sentences_of(std::string_view file) {
+  std::string shown;
+  for (std::size_t at = 0; at < file.size();) {
+    const std::size_t end = file.find('\n', at);
+    if (end > at) shown.append(file.substr(at, end - at)) += '|';
+    at = end + 1;
+  }
+  return shown;
+}
+
+// The pieces of `text` that `places` name, each followed by '|'.
+std::string pieces_of(std::string_view text, const std::vector<Place>& places) {
+  std::string shown;
+  for (const Place& place : places) shown.append(text.substr(place.offset, place.length)) += '|';
+  return shown;
 }
 
 struct Case {
@@ -169,6 +188,16 @@ TEST(SegmentTest, PiecesGiveTheSameResult) {
     for (std::size_t i = 0; i < text.size(); i += size) segmenter.feed(std::string_view(text).substr(i, size), out);
     segmenter.finish(out);
     EXPECT_EQ(out, whole);
+    // The places name the sentences as the pieces come.
+    Segmenter placing(language::english());
+    std::string placed;
+    std::vector<Place> places;
+    for (std::size_t i = 0; i < text.size(); i += size) {
+      placing.feed(std::string_view(text).substr(i, size), placed, places);
+    }
+    placing.finish(placed, places);
+    EXPECT_EQ(placed, whole);
+    EXPECT_EQ(escape(pieces_of(text, places)), escape(sentences_of(whole)));
   }
 }
 
@@ -224,6 +253,13 @@ TEST(SegmentTest, NoByteIsLostOnRandomText) {
       return kept;
     };
     EXPECT_EQ(squeeze(out), squeeze(text));
+    // Each sentence is the piece of the text its place names.
+    Segmenter segmenter(language::english());
+    std::string placed;
+    std::vector<Place> places;
+    segmenter.feed(text, placed, places);
+    segmenter.finish(placed, places);
+    EXPECT_EQ(escape(pieces_of(text, places)), escape(sentences_of(out)));
     if (!out.empty()) {
       EXPECT_EQ(out.back(), '\n');
     }
