@@ -69,6 +69,22 @@ std::size_t skip_ascii(std::string_view bytes, std::size_t i) {
 
 bool is_line_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+// The end of the run of plain bytes (ASCII but CR: one character each,
+// read as themselves) from bytes[i], looked for up to `limit` at most.
+// Eight bytes at a time: most of most texts is plain.
+std::size_t plain_run_end(std::string_view bytes, std::size_t i, std::size_t limit) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  for (; i + 8 <= limit; i += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, bytes.data() + i, sizeof eight);
+    const std::uint64_t cr = eight ^ (kOnes * '\r');  // a zero byte where a CR is
+    if (((cr - kOnes) & ~cr & kHigh) != 0 || (eight & kHigh) != 0) break;
+  }
+  while (i < limit && static_cast<unsigned char>(bytes[i]) < 0x80 && bytes[i] != '\r') ++i;
+  return i;
+}
+
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
@@ -137,6 +153,10 @@ void decode_utf8(std::string_view bytes, std::size_t base, DecodedText& decoded)
   text.reserve(bytes.size());
   std::size_t i = 0;
   while (i < bytes.size()) {
+    const std::size_t plain_end = plain_run_end(bytes, i, bytes.size());
+    text.append(bytes.data() + i, plain_end - i);
+    i = plain_end;
+    if (i == bytes.size()) break;
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
     if (c < 0x80) {
       if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
@@ -433,7 +453,16 @@ std::size_t SourceWalker::char_size(std::size_t at) const {
 
 std::size_t SourceWalker::source_of(std::size_t position) {
   if (identity_) return at_ + position;
+  const bool bytewise = form_ == Form::kLatin1 || form_ == Form::kUtf8;
   while (position_ < position && at_ < bytes_.size()) {
+    if (bytewise) {
+      // Plain bytes are a character each: passed over in runs.
+      const std::size_t limit = std::min(bytes_.size(), at_ + (position - position_));
+      const std::size_t run = plain_run_end(bytes_, at_, limit) - at_;
+      at_ += run;
+      position_ += run;
+      if (position_ == position || at_ == bytes_.size()) break;
+    }
     at_ += char_size(at_);
     ++position_;
   }

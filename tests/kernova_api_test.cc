@@ -176,6 +176,34 @@ TEST(KernovaCodecTest, WrapJudgedInTwoPartsIsJudgedInOne) {
   }
 }
 
+// The walker names, for each character of a decoded text, the bytes it
+// was decoded from, whether asked about every position or some.
+TEST(KernovaCodecTest, WalkerFindsEachCharactersBytes) {
+  const std::string plain = "runs of plain bytes, longer than eight";
+  const std::string texts[] = {
+      plain + "\r\n" + plain + "\r" + plain + "\r\n\r\n",
+      "caf\xC3\xA9 " + kOpenQuote + plain + kCloseQuote + "\r\n" + kGrin + plain + kDash + "x\r",
+      "\xEF\xBB\xBF" + plain + "\xC3\xA9\xC3\xA9" + plain,         // a byte-order mark
+      "caf\xE9 " + plain + "\r\n\xE9\xE9\r" + plain + "\xFF\r\n",  // ISO 8859-1
+      plain,
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(escape(text));
+    const DecodedText decoded = decode(text, api::Encoding::kAutomatic);
+    std::vector<std::size_t> starts;
+    SourceWalker walker(text, decoded.reading.form, decoded.reading.mark);
+    for (std::size_t p = 0; p <= decoded.text.size(); ++p) starts.push_back(walker.source_of(p));
+    EXPECT_EQ(starts.back(), text.size());
+    for (std::size_t p = 0; p < decoded.text.size(); ++p) {
+      const std::string_view bytes = std::string_view(text).substr(starts[p], starts[p + 1] - starts[p]);
+      EXPECT_EQ(escape(decode_as(bytes, decoded.reading.form).text), escape(decoded.text.substr(p, 1))) << p;
+    }
+    SourceWalker skipping(text, decoded.reading.form, decoded.reading.mark);
+    for (std::size_t p = 0; p <= decoded.text.size(); p += 5)
+      EXPECT_EQ(skipping.source_of(p), starts[p]) << p;
+  }
+}
+
 // Bytes scanned in two parts, cut after an ASCII byte, are scanned as in
 // one pass, and the scan finds the first invalid byte as the check does.
 TEST(KernovaCodecTest, ScansJoinAfterAnAsciiByte) {
