@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kernova::language {
 
 namespace internal {
@@ -50,6 +54,66 @@ constexpr bool letter(unsigned char c) { return internal::kLetterTable[c]; }
 
 // `letter` for a byte held as a plain char, whatever its signedness.
 constexpr bool is_letter(char c) { return letter(static_cast<unsigned char>(c)); }
+
+namespace internal {
+// The letters as ranges of bytes: those of `kFoldedLetters` once bit 5 is
+// set (which makes 'A'-'Z' 'a'-'z' and a Latin-1 capital its small
+// letter), and those of `kPlainLetters` as they are.
+struct ByteRange {
+  unsigned char first;
+  unsigned char last;
+};
+inline constexpr ByteRange kFoldedLetters[] = {
+    {'a', 'z'}, {0xE0, 0xE4}, {0xE7, 0xEF}, {0xF1, 0xF6}, {0xF9, 0xFC}};
+inline constexpr ByteRange kPlainLetters[] = {{'0', '9'}, {'-', '-'}, {'_', '_'}, {0xAA, 0xAA}, {0xB0, 0xB0}};
+constexpr bool letter_by_ranges(unsigned char c) {
+  const auto in = [](unsigned char byte, ByteRange range) {
+    return byte >= range.first && byte <= range.last;
+  };
+  for (const ByteRange range : kFoldedLetters) {
+    if (in(static_cast<unsigned char>(c | 0x20), range)) return true;
+  }
+  for (const ByteRange range : kPlainLetters) {
+    if (in(c, range)) return true;
+  }
+  return false;
+}
+constexpr bool ranges_match_table() {
+  for (std::size_t c = 0; c < kLetterTable.size(); ++c) {
+    if (letter_by_ranges(static_cast<unsigned char>(c)) != kLetterTable[c]) return false;
+  }
+  return true;
+}
+static_assert(ranges_match_table(), "the letters' ranges must be the table's letters");
+}  // namespace internal
+
+// Bit k set when p[k] is a letter, for k from 0 to 15: all 16 bytes at `p`
+// are read.
+inline std::uint32_t letter_bits16(const char* p) {
+#if defined(__SSE2__)
+  // Each range compared at once over the 16 bytes: b is in [first, last]
+  // when b - first, wrapping, is at most last - first.
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+  const auto in = [](__m128i v, internal::ByteRange range) {
+    const __m128i offset = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(range.first)));
+    const __m128i span = _mm_set1_epi8(static_cast<char>(range.last - range.first));
+    return _mm_cmpeq_epi8(_mm_min_epu8(offset, span), offset);
+  };
+  __m128i found = _mm_setzero_si128();
+  for (const internal::ByteRange range : internal::kFoldedLetters) {
+    found = _mm_or_si128(found, in(folded, range));
+  }
+  for (const internal::ByteRange range : internal::kPlainLetters) {
+    found = _mm_or_si128(found, in(bytes, range));
+  }
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(found));
+#else
+  std::uint32_t bits = 0;
+  for (int k = 0; k < 16; ++k) bits |= std::uint32_t{is_letter(p[k])} << k;
+  return bits;
+#endif
+}
 
 // True for '0' to '9' only.
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }

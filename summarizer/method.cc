@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 #include <system_error>
@@ -823,16 +824,28 @@ void remap_stems(const Corpus& from, std::size_t begin, std::size_t end, std::si
                  std::span<const std::uint32_t> ids, std::vector<std::uint8_t>& out) {
   constexpr std::size_t kStep = 1 << 15;  // sentences between two releases
   FrontRelease stem_bytes(from.stems.data() + begin, end - begin);
+  constexpr std::size_t kMostBytes = 10;  // of a number
   StemReader reader(from, begin);
-  std::vector<std::uint32_t> stems;
+  // Each number is read, renumbered and written at once, through a buffer
+  // copied out some dozens of bytes at a time.
+  std::uint8_t buffer[256];
+  std::uint8_t* at = buffer;
+  const auto put = [&](std::uint64_t number) {
+    if (at > std::end(buffer) - kMostBytes) {
+      out.insert(out.end(), buffer, at);
+      at = buffer;
+    }
+    at = Corpus::put(number, at);
+  };
   for (std::size_t i = 0; i < count; ++i) {
-    reader.next(stems);
-    for (std::uint32_t& stem : stems) stem = ids[stem];
-    Corpus::put_stems(stems, out);
+    std::uint64_t stems = reader.next_count();
+    put(stems);
+    for (; stems > 0; --stems) put(ids[reader.next_id()]);
     if (i % kStep == 0) {
       stem_bytes.upto(static_cast<std::size_t>(reader.position() - (from.stems.data() + begin)));
     }
   }
+  out.insert(out.end(), buffer, at);
 }
 
 // Moves `from`'s sentences and stems to the end of `to`, the stem ids of

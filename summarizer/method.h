@@ -9,6 +9,7 @@
 #ifndef KERNOVA_SUMMARIZER_METHOD_H_
 #define KERNOVA_SUMMARIZER_METHOD_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -33,18 +34,41 @@ namespace kernova::summarizer::method {
 // maximal run of bytes for which language::is_letter holds, of any length.
 template <typename OnWord>
 void for_each_word(std::string_view text, OnWord&& on_word) {
+  // The bytes are classified 64 at a time into a mask (16 at once where
+  // they are there to be read), whose words' ends are then found by
+  // counting zeros: a test a byte, whose outcome changes at every word's
+  // two ends, would be mispredicted about twice a word.
+  constexpr std::size_t kChunk = 64;
+  const char* const data = text.data();
   const std::size_t size = text.size();
-  std::size_t i = 0;
-  while (i < size) {
-    if (!language::is_letter(text[i])) {
-      ++i;
-      continue;
+  std::size_t start = 0;  // of the word open, when `open`
+  bool open = false;
+  for (std::size_t base = 0; base < size; base += kChunk) {
+    const std::size_t count = std::min(kChunk, size - base);
+    std::uint64_t letters = 0;
+    if (count >= 16) {
+      // The last 16 bytes are read again where they overlap the others.
+      for (std::size_t k = 0; k + 16 <= count; k += 16) {
+        letters |= std::uint64_t{language::letter_bits16(data + base + k)} << k;
+      }
+      letters |= std::uint64_t{language::letter_bits16(data + base + count - 16)} << (count - 16);
+    } else {
+      for (std::size_t k = 0; k < count; ++k) {
+        letters |= std::uint64_t{language::is_letter(data[base + k])} << k;
+      }
     }
-    std::size_t end = i + 1;
-    while (end < size && language::is_letter(text[end])) ++end;
-    on_word(text.substr(i, end - i));
-    i = end;
+    // Bit k is set where byte k begins or ends a word: where it is a
+    // letter and the byte before is not, or the other way round.
+    std::uint64_t edges = letters ^ (letters << 1 | std::uint64_t{open});
+    if (count < kChunk) edges &= (std::uint64_t{1} << count) - 1;
+    for (; edges != 0; edges &= edges - 1) {
+      const std::size_t at = base + static_cast<std::size_t>(__builtin_ctzll(edges));
+      if (open) on_word(text.substr(start, at - start));
+      start = at;
+      open = !open;
+    }
   }
+  if (open) on_word(text.substr(start, size - start));
 }
 
 // Copies of strings that stay where they are until the arena dies; the
@@ -306,6 +330,10 @@ class StemReader {
     for (std::uint32_t& id : ids) id = static_cast<std::uint32_t>(get());
     return ids;
   }
+  // The next sentence's stems one at a time, for a step that need not keep
+  // them: their number, then each id.
+  std::uint64_t next_count() { return get(); }
+  std::uint32_t next_id() { return static_cast<std::uint32_t>(get()); }
   // Passes over the next sentence.
   void skip() {
     for (std::uint64_t count = get(); count > 0; --count) get();

@@ -15,6 +15,7 @@
 
 #include "summarizer/edition.h"
 #include "base/posix_file.h"
+#include "language/language.h"
 #include "summarizer/method.h"
 #include "summarizer/sentence_file.h"
 #include "summarizer/summarize.h"
@@ -54,6 +55,66 @@ std::string render_loaded(const SentenceFile& file, const method::Corpus& corpus
 }
 
 // Loading a sentence file.
+
+// The words of `text` as "word|word", found a byte at a time.
+std::string words_one_byte_at_a_time(std::string_view text) {
+  std::string out;
+  std::string word;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && language::is_letter(text[i])) {
+      word += text[i];
+      continue;
+    }
+    if (word.empty()) continue;
+    if (!out.empty()) out += '|';
+    out += word;
+    word.clear();
+  }
+  return out;
+}
+
+TEST(SummarizerLoadTest, WordsAreTheRunsOfLetters) {
+  const auto words = [](std::string_view text) {
+    std::string out;
+    method::for_each_word(text, [&out](std::string_view word) {
+      if (!out.empty()) out += '|';
+      out += word;
+    });
+    return out;
+  };
+  // Words are looked for 64 bytes at a time: words that end, begin or
+  // run across those bounds, and texts of every size around them.
+  const std::string letters64(64, 'a');
+  const std::vector<std::string> texts = {
+      "",
+      " ",
+      "a",
+      "Go.",
+      " \xe7\xe3o-_09 \xd7\xf7\xba\xaa\xb0!",
+      letters64,
+      letters64 + " b",
+      " " + letters64,
+      std::string(63, ' ') + "ab c",
+      std::string(63, 'x') + " " + std::string(64, 'y') + ".z",
+      std::string(200, 'q'),
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(escape(text));
+    EXPECT_EQ(words(text), words_one_byte_at_a_time(text));
+  }
+  // Every byte value, each in words of several lengths, cut at every size.
+  std::string mixed;
+  for (int c = 0; c < 256; ++c) {
+    mixed += static_cast<char>(c);
+    if (c % 3 == 0) mixed += "Ok";
+    if (c % 7 == 0) mixed += ' ';
+  }
+  for (std::size_t size = 0; size <= mixed.size(); ++size) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(words(std::string_view(mixed).substr(0, size)),
+              words_one_byte_at_a_time(mixed.substr(0, size)));
+  }
+}
 
 TEST(SummarizerLoadTest, LinesBecomeSentences) {
   struct Case {
