@@ -375,6 +375,11 @@ void unwrap_lines(std::string& text) {
       if (!line_has_text && pending != std::string::npos) text[pending] = ' ';
       pending = std::string::npos;
       line_has_text = true;
+      // Nothing up to the line's end changes anything more.
+      const void* end = std::memchr(text.data() + i + 1, '\n', text.size() - i - 1);
+      i = (end == nullptr ? text.size()
+                          : static_cast<std::size_t>(static_cast<const char*>(end) - text.data())) -
+          1;
     }
   }
 }
@@ -396,6 +401,14 @@ void append_original(const DecodedText& decoded, std::size_t begin, std::size_t 
   auto next = std::lower_bound(decoded.stand_ins.begin(), decoded.stand_ins.end(), begin,
                                [](const StandIn& s, std::size_t p) { return s.position < p; });
   for (std::size_t k = 0; k < piece.size(); ++k) {
+    // ASCII before the next stand-in is its own UTF-8: written in runs.
+    const std::size_t stop =
+        next == decoded.stand_ins.end() ? piece.size() : std::min(piece.size(), next->position - begin);
+    std::size_t run = k;
+    while (run < stop && static_cast<unsigned char>(piece[run]) < 0x80) ++run;
+    out.append(piece.data() + k, run - k);
+    k = run;
+    if (k == piece.size()) break;
     if (next != decoded.stand_ins.end() && next->position == begin + k) {
       out.append(decoded.originals, next->original, next->size);
       ++next;
