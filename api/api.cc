@@ -406,7 +406,16 @@ void spool_stretch(const language::Language& language, std::string_view reading,
                    SpoolStream& stream, StretchSplit& out) {
   splitter::Segmenter segmenter(language);
   std::string file;
-  std::vector<splitter::Place> places;  // of a piece's sentences, from `from` on
+  // The sentences' places, from `from` on, as places in the text read.
+  struct Places final : splitter::PlaceSink {
+    Places(std::size_t from, StretchSplit& out) : from(from), out(out) {}
+    void add(splitter::Place place) override {
+      out.places.add(SourceSpan{from + place.offset, place.length});
+      ++out.sentences;
+    }
+    std::size_t from;
+    StretchSplit& out;
+  } places(from, out);
   // A piece's sentences hold its bytes, less some blanks, plus a line end
   // each.
   const std::size_t piece_size = std::max<std::size_t>(piece_bytes, 1);
@@ -421,9 +430,6 @@ void spool_stretch(const language::Language& language, std::string_view reading,
     }
     segmenter.feed(reading.substr(at, end - at), file, places);
     if (last && end == to) segmenter.finish(file, places);
-    for (const splitter::Place& place : places) out.places.add(SourceSpan{from + place.offset, place.length});
-    out.sentences += places.size();
-    places.clear();
     if (count_words_too) out.words += count_words(file);
     if (!write_all(stream.file->get(), file)) throw SpoolFailure{};
     stream.size += file.size();

@@ -27,7 +27,7 @@ constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 // Where the lines a split writes are noted, when they are: the line split
 // starts at `base` in the text fed.
 struct PlaceNotes {
-  std::vector<Place>* places = nullptr;
+  PlaceSink* places = nullptr;
   std::size_t base = 0;
 };
 
@@ -42,7 +42,7 @@ void write_through(std::string_view line, std::size_t from, std::size_t through,
   out.append(line.data() + from, through - from + 1);
   if (notes.places != nullptr) {
     const std::size_t length = through - from + (line[through] == '\n' ? 0 : 1);
-    notes.places->push_back(Place{notes.base + from, length});
+    notes.places->add(Place{notes.base + from, length});
   }
 }
 
@@ -200,7 +200,7 @@ void write_rest(std::string_view rest, std::string& out, const PlaceNotes& notes
   out.append(rest.substr(from));
   out += '\n';
   if (notes.places != nullptr && from < rest.size())
-    notes.places->push_back(Place{notes.base + from, rest.size() - from});
+    notes.places->add(Place{notes.base + from, rest.size() - from});
 }
 
 }  // namespace
@@ -209,13 +209,11 @@ void Segmenter::feed(std::string_view text, std::string& out) { feed(text, out, 
 
 void Segmenter::finish(std::string& out) { finish(out, nullptr); }
 
-void Segmenter::feed(std::string_view text, std::string& out, std::vector<Place>& places) {
-  feed(text, out, &places);
-}
+void Segmenter::feed(std::string_view text, std::string& out, PlaceSink& places) { feed(text, out, &places); }
 
-void Segmenter::finish(std::string& out, std::vector<Place>& places) { finish(out, &places); }
+void Segmenter::finish(std::string& out, PlaceSink& places) { finish(out, &places); }
 
-void Segmenter::feed(std::string_view text, std::string& out, std::vector<Place>* places) {
+void Segmenter::feed(std::string_view text, std::string& out, PlaceSink* places) {
   while (!text.empty()) {
     const void* found = std::memchr(text.data(), '\n', text.size());
     if (found == nullptr) {
@@ -238,7 +236,7 @@ void Segmenter::feed(std::string_view text, std::string& out, std::vector<Place>
   }
 }
 
-void Segmenter::finish(std::string& out, std::vector<Place>* places) {
+void Segmenter::finish(std::string& out, PlaceSink* places) {
   const PlaceNotes notes{places, fed_ - pending_.size()};
   const std::size_t rest = split_line(language_, pending_, out, notes);
   write_rest(std::string_view(pending_).substr(rest), out, PlaceNotes{places, notes.base + rest});

@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "language/language.h"
 
@@ -21,6 +20,16 @@ namespace kernova::splitter {
 struct Place {
   std::size_t offset = 0;
   std::size_t length = 0;
+};
+
+// Takes the places of the sentences a Segmenter writes, one at a time, in
+// order.
+class PlaceSink {
+ public:
+  virtual void add(Place place) = 0;
+
+ protected:
+  ~PlaceSink() = default;
 };
 
 // Streams text through the sentence rules. The text is fed in pieces of any
@@ -38,14 +47,14 @@ class Segmenter {
   // blanks were left, which gives an empty line). Call it once, last.
   void finish(std::string& out);
 
-  // The same, each also appending to `places` the place of every non-empty
-  // line it appends to `out`, in order.
-  void feed(std::string_view text, std::string& out, std::vector<Place>& places);
-  void finish(std::string& out, std::vector<Place>& places);
+  // The same, each also handing `places` the place of every non-empty line
+  // it appends to `out`, in order.
+  void feed(std::string_view text, std::string& out, PlaceSink& places);
+  void finish(std::string& out, PlaceSink& places);
 
  private:
-  void feed(std::string_view text, std::string& out, std::vector<Place>* places);
-  void finish(std::string& out, std::vector<Place>* places);
+  void feed(std::string_view text, std::string& out, PlaceSink* places);
+  void finish(std::string& out, PlaceSink* places);
 
   const language::Language& language_;
   std::string pending_;  // an input line not yet complete

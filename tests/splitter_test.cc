@@ -35,6 +35,12 @@ std::string sentences_of(std::string_view file) {
   return shown;
 }
 
+// The places a Segmenter hands over, kept.
+struct KeptPlaces final : PlaceSink {
+  void add(Place place) override { places.push_back(place); }
+  std::vector<Place> places;
+};
+
 // The pieces of `text` that `places` name, each followed by '|'.
 std::string pieces_of(std::string_view text, const std::vector<Place>& places) {
   std::string shown;
@@ -191,13 +197,13 @@ TEST(SegmentTest, PiecesGiveTheSameResult) {
     // The places name the sentences as the pieces come.
     Segmenter placing(language::english());
     std::string placed;
-    std::vector<Place> places;
+    KeptPlaces places;
     for (std::size_t i = 0; i < text.size(); i += size) {
       placing.feed(std::string_view(text).substr(i, size), placed, places);
     }
     placing.finish(placed, places);
     EXPECT_EQ(placed, whole);
-    EXPECT_EQ(escape(pieces_of(text, places)), escape(sentences_of(whole)));
+    EXPECT_EQ(escape(pieces_of(text, places.places)), escape(sentences_of(whole)));
   }
 }
 
@@ -256,10 +262,10 @@ TEST(SegmentTest, NoByteIsLostOnRandomText) {
     // Each sentence is the piece of the text its place names.
     Segmenter segmenter(language::english());
     std::string placed;
-    std::vector<Place> places;
+    KeptPlaces places;
     segmenter.feed(text, placed, places);
     segmenter.finish(placed, places);
-    EXPECT_EQ(escape(pieces_of(text, places)), escape(sentences_of(out)));
+    EXPECT_EQ(escape(pieces_of(text, places.places)), escape(sentences_of(out)));
     if (!out.empty()) {
       EXPECT_EQ(out.back(), '\n');
     }
