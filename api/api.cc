@@ -696,9 +696,24 @@ struct SummaryWalk::State {
 };
 
 struct SummaryWalk::Cursor::Place {
-  explicit Place(const State& state)
-      : state(state), texts(state.method.texts()), spans(state.spans), decoded_spans(state.decoded_spans) {}
+  Place(const State& state, CursorNeeds needs)
+      : state(state),
+        needs(needs),
+        texts(state.method.texts()),
+        spans(state.spans),
+        decoded_spans(state.decoded_spans) {}
+
+  // Moves to the text of sentence `index`, the next one.
+  void enter(std::size_t sentence) {
+    while (sentence >= state.sentence_ends[input]) {
+      ++input;
+      spans.next_text();
+      decoded_spans.next_text();
+    }
+  }
+
   const State& state;
+  CursorNeeds needs;
   summarizer::SentenceTexts texts;
   SpanLog::Reader spans;
   SpanLog::Reader decoded_spans;
@@ -717,26 +732,30 @@ bool SummaryWalk::Cursor::next(SentenceResult& sentence) {
   const State& state = at.state;
   const summarizer::SentenceColumns& columns = state.method.columns;
   const std::size_t i = at.index;
+  if (i >= columns.size()) return false;
+  const bool selected = columns.selected(i);
+  // A text not wanted is passed over: neither condensed nor written back
+  // as UTF-8.
+  const bool wanted = selected || at.needs.unselected_texts;
   std::string_view text;
-  if (i >= columns.size() || !at.texts.next(text)) return false;
-  while (i >= state.sentence_ends[at.input]) {
-    ++at.input;
-    at.spans.next_text();
-    at.decoded_spans.next_text();
-  }
-  const SourceSpan span = at.spans.next();
+  if (wanted ? !at.texts.next(text) : !at.texts.skip()) return false;
+  at.enter(i);
+  const SourceSpan span = at.needs.places ? at.spans.next() : SourceSpan{};
   if (state.utf8) {
     // UTF-8 sentences are written back from their decoded texts.
-    at.utf8_text.clear();
-    append_utf8_sentence(*state.language, state.decoded[at.input], at.decoded_spans.next(), text,
-                         state.condensed, at.utf8_text);
-    text = at.utf8_text;
+    const SourceSpan decoded = at.decoded_spans.next();
+    if (wanted) {
+      at.utf8_text.clear();
+      append_utf8_sentence(*state.language, state.decoded[at.input], decoded, text, state.condensed,
+                           at.utf8_text);
+      text = at.utf8_text;
+    }
   }
   sentence = SentenceResult{.text = text,
                             .input = at.input,
                             .words = columns.words(i),
                             .score = columns.score(i),
-                            .selected = columns.selected(i),
+                            .selected = selected,
                             .gist = columns.gist(i),
                             .offset = span.offset,
                             .length = span.length};
@@ -744,7 +763,33 @@ bool SummaryWalk::Cursor::next(SentenceResult& sentence) {
   return true;
 }
 
-SummaryWalk::Cursor SummaryWalk::sentences() const { return Cursor(std::make_unique<Cursor::Place>(*state_)); }
+SummaryWalk::Cursor SummaryWalk::sentences(std::size_t first, CursorNeeds needs) const {
+  auto place = std::make_unique<Cursor::Place>(*state_, needs);
+  first = std::min(first, size());
+  const summarizer::Summary& method = state_->method;
+  const bool jump = first != 0 && first == split_point();
+  if (jump) place->texts.start_at(method.second_half_file, method.second_half_byte);
+  // The places are numbers of varying length, read one after another from
+  // the first: the cursor passes over those before `first`.
+  for (std::size_t i = 0; i < first; ++i) {
+    if (!jump) place->texts.skip();
+    place->enter(i);
+    if (needs.places) place->spans.next();
+    if (state_->utf8) place->decoded_spans.next();
+  }
+  place->index = first;
+  return Cursor(std::move(place));
+}
+
+std::size_t SummaryWalk::split_point() const {
+  const std::size_t second_half = state_->method.second_half;
+  return second_half < size() ? second_half : 0;
+}
+
+std::size_t SummaryWalk::input_of(std::size_t sentence) const {
+  const std::vector<std::size_t>& ends = state_->sentence_ends;
+  return static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), sentence) - ends.begin());
+}
 
 std::size_t SummaryWalk::size() const { return state_->method.size(); }
 

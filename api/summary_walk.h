@@ -52,6 +52,13 @@ Gap gap_of(std::string_view gap);
 // text's layout, such as HTML, without holding the text).
 enum class Gaps : bool { kDropped, kKept };
 
+// What a SummaryWalk::Cursor makes of each sentence besides its numbers
+// and its input; what a writer does not show is not worked out.
+struct CursorNeeds {
+  bool places = true;            // offset and length; else both 0
+  bool unselected_texts = true;  // the text of an unselected sentence; else empty
+};
+
 class SummaryWalk {
  public:
   // The fields of the Summary that api::summarize gives for the same texts
@@ -76,8 +83,11 @@ class SummaryWalk {
   // else kBlanks.
   Gap gap_before(std::size_t sentence) const;
 
-  // Reads the sentences in order, from the first; as many cursors as
-  // wanted, each on its own.
+  // The index of the text that sentence `sentence` comes from.
+  std::size_t input_of(std::size_t sentence) const;
+
+  // Reads the sentences in order; as many cursors as wanted, each on its
+  // own, on any threads while the walk lives.
   class Cursor {
    public:
     ~Cursor();
@@ -95,7 +105,14 @@ class SummaryWalk {
     explicit Cursor(std::unique_ptr<Place> place);
     std::unique_ptr<Place> place_;
   };
-  Cursor sentences() const;
+  // A cursor at sentence `first` (at most size()). One at 0 or at
+  // split_point() reads nothing of the sentences before it; elsewhere it
+  // passes over them.
+  Cursor sentences(std::size_t first = 0, CursorNeeds needs = {}) const;
+  // For a large summary, a sentence near the middle from which a cursor
+  // starts as cheaply as from the first (the method read the sentences in
+  // two halves, and there the second begins); 0 when there is none.
+  std::size_t split_point() const;
 
   // What the sentences are read from; shared by copies.
   struct State;

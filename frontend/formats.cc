@@ -1,5 +1,7 @@
 #include "frontend/formats.h"
 
+#include <sched.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -42,46 +44,35 @@ void put_tsv_field(std::string_view text, Sink& sink) {
   sink.put(text.substr(start));
 }
 
-void write_text(const api::SummaryWalk& summary, Sink& sink) {
-  api::SentenceResult sentence;
-  for (api::SummaryWalk::Cursor cursor = summary.sentences(); cursor.next(sentence);) {
-    if (!sentence.selected) continue;
-    sink.put(sentence.text);
-    sink.put('\n');
-  }
+void write_text(const api::SummaryWalk& summary, const TwoThreads& two, Sink& sink) {
+  // Only the extract is shown: the others' texts are passed over.
+  write_rows(summary, {.places = false, .unselected_texts = false}, two, sink, [](std::size_t) {
+    return [](std::size_t, const api::SentenceResult& sentence, Sink& out) {
+      if (!sentence.selected) return;
+      out.put(sentence.text);
+      out.put('\n');
+    };
+  });
 }
 
-void write_tsv(const api::SummaryWalk& summary, Sink& sink) {
+void write_tsv(const api::SummaryWalk& summary, const TwoThreads& two, Sink& sink) {
   sink.put("index\tinput\twords\tscore\tselected\tgist\tsentence\n");
-  api::SentenceResult s;
-  api::SummaryWalk::Cursor cursor = summary.sentences();
-  for (std::size_t i = 0; cursor.next(s); ++i) {
-    // The columns before the sentence, each with its tab, made in place:
-    // three numbers of at most 20 digits, a score of at most 15
-    // characters and two flags.
-    char row[96];
-    char* at = row;
-    const auto column = [&at](std::string_view text) {
-      std::memcpy(at, text.data(), text.size());
-      at += text.size();
-      *at++ = '\t';
+  write_rows(summary, {.places = false}, two, sink, [](std::size_t) {
+    return [row = RowBytes()](std::size_t i, const api::SentenceResult& s, Sink& out) mutable {
+      row.number(i);
+      row.add('\t');
+      row.number(s.input);
+      row.add('\t');
+      row.number(s.words);
+      row.add('\t');
+      row.score(s.score, false);
+      row.add(s.selected ? "\t1\t" : "\t0\t");
+      row.add(s.gist ? "1\t" : "0\t");
+      row.put_to(out);
+      put_tsv_field(s.text, out);
+      out.put('\n');
     };
-    const auto number = [&](auto value) {
-      char digits[24];
-      column(std::string_view(
-          digits,
-          static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits)));
-    };
-    number(i);
-    number(s.input);
-    number(s.words);
-    column(float_text(s.score, false));
-    column(s.selected ? "1" : "0");
-    column(s.gist ? "1" : "0");
-    sink.put(std::string_view(row, static_cast<std::size_t>(at - row)));
-    put_tsv_field(s.text, sink);
-    sink.put('\n');
-  }
+  });
 }
 
 // A JSON object written member by member, on several indented lines or
@@ -128,6 +119,12 @@ class JsonWriter {
     if (level.broken && pretty_ && !level.first) newline();
     ascii(std::string_view(&bracket, 1));
   }
+  // Notes that the innermost array got items written beside this writer.
+  void items_written() { levels_.back().first = false; }
+  // The indent of an item of the innermost array, line end first.
+  std::size_t item_indent() const { return 2 * levels_.size(); }
+  bool pretty() const { return pretty_; }
+
   // Before an array's item.
   void next_item() {
     Level& level = levels_.back();
@@ -205,7 +202,8 @@ void write_options(const SummarizeOptions& options, JsonWriter& json) {
   json.close('}');
 }
 
-void write_json(const api::SummaryWalk& summary, const FormatContext& context, bool pretty, Sink& sink) {
+void write_json(const api::SummaryWalk& summary, const FormatContext& context, bool pretty,
+                const TwoThreads& two, Sink& sink) {
   JsonWriter json(sink, pretty);
   json.open('{', true);
   if (context.id) {
@@ -262,31 +260,48 @@ void write_json(const api::SummaryWalk& summary, const FormatContext& context, b
   json.close(']');
   json.key("sentences");
   json.open('[', true);
-  api::SentenceResult s;
-  api::SummaryWalk::Cursor cursor = summary.sentences();
-  for (std::size_t i = 0; cursor.next(s); ++i) {
-    json.next_item();
-    json.open('{', false);
-    json.key("index");
-    json.size(i);
-    json.key("input");
-    json.size(s.input);
-    json.key("offset");
-    json.size(s.offset);
-    json.key("length");
-    json.size(s.length);
-    json.key("words");
-    json.number(s.words);
-    json.key("score");
-    json.ascii(float_text(s.score, true));
-    json.key("selected");
-    json.boolean(s.selected);
-    json.key("gist");
-    json.boolean(s.gist);
-    json.key("text");
-    json.string(s.text);
-    json.close('}');
-  }
+  // Each sentence's object as JsonWriter writes it, its members up to the
+  // text made in place.
+  const bool pretty_json = json.pretty();
+  const std::size_t indent = json.item_indent();
+  const std::string_view comma = pretty_json ? ", \"" : ",\"";
+  const std::string_view colon = pretty_json ? "\": " : "\":";
+  write_rows(summary, {}, two, sink, [&](std::size_t) {
+    return [&, row = RowBytes()](std::size_t i, const api::SentenceResult& s, Sink& out) mutable {
+      if (i > 0) row.add(',');
+      if (pretty_json) {
+        row.add('\n');
+        for (std::size_t k = 0; k < indent; ++k) row.add(' ');
+      }
+      row.add("{\"index");
+      row.add(colon);
+      row.number(i);
+      const auto member = [&](std::string_view name) {
+        row.add(comma);
+        row.add(name);
+        row.add(colon);
+      };
+      member("input");
+      row.number(s.input);
+      member("offset");
+      row.number(s.offset);
+      member("length");
+      row.number(s.length);
+      member("words");
+      row.number(s.words);
+      member("score");
+      row.score(s.score, true);
+      member("selected");
+      row.add(s.selected ? std::string_view("true") : std::string_view("false"));
+      member("gist");
+      row.add(s.gist ? std::string_view("true") : std::string_view("false"));
+      member("text");
+      row.put_to(out);
+      put_json_string(s.text, out);
+      out.put('}');
+    };
+  });
+  if (summary.size() > 0) json.items_written();
   json.close(']');
   json.close('}');
   sink.put('\n');
@@ -338,6 +353,19 @@ std::string float_text(float value, bool json) {
   return std::string(buffer, result.ptr);
 }
 
+void RowBytes::score(float value, bool json) {
+  if (json && !std::isfinite(value)) {
+    add("null");
+  } else {
+    ended_at(std::to_chars(bytes_ + size_, bytes_ + kRoom, value).ptr);
+  }
+}
+
+bool several_processors() {
+  cpu_set_t set;
+  return ::sched_getaffinity(0, sizeof set, &set) != 0 || CPU_COUNT(&set) > 1;
+}
+
 Charset summary_charset(const api::SummaryWalk& summary) {
   return summary.encoding == api::Encoding::kUtf8 ? Charset::kUtf8 : Charset::kLatin1;
 }
@@ -381,22 +409,22 @@ std::string reading_note(const std::string& name, api::Language language, const 
 }
 
 void write_summary(const api::SummaryWalk& summary, OutputFormat format, const FormatContext& context,
-                   Sink& sink) {
+                   Sink& sink, const TwoThreads& two) {
   switch (format) {
     case OutputFormat::kText:
-      write_text(summary, sink);
+      write_text(summary, two, sink);
       break;
     case OutputFormat::kTsv:
-      write_tsv(summary, sink);
+      write_tsv(summary, two, sink);
       break;
     case OutputFormat::kJson:
-      write_json(summary, context, true, sink);
+      write_json(summary, context, true, two, sink);
       break;
     case OutputFormat::kJsonl:
-      write_json(summary, context, false, sink);
+      write_json(summary, context, false, two, sink);
       break;
     case OutputFormat::kHtml:
-      write_html(summary, context, sink);
+      write_html(summary, context, two, sink);
       break;
   }
 }

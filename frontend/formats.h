@@ -30,6 +30,7 @@
 #include "api/summary_walk.h"
 #include "frontend/command_line.h"
 #include "frontend/output_sink.h"
+#include "frontend/sentence_rows.h"
 #include "kernova/kernova.hpp"
 
 namespace kernova::frontend {
@@ -57,9 +58,10 @@ Charset summary_charset(const api::SummaryWalk& summary);
 Charset output_charset(const api::SummaryWalk& summary, const FormatContext& context);
 
 // Writes `summary` in `format` to `sink` (whose encodings are
-// summary_charset and output_charset), without finishing it.
+// summary_charset and output_charset), without finishing it; the bytes are
+// the same however `two` shares the work out.
 void write_summary(const api::SummaryWalk& summary, OutputFormat format, const FormatContext& context,
-                   Sink& sink);
+                   Sink& sink, const TwoThreads& two = TwoThreads{});
 
 // Writes `summary` in the context's format to the file `output` (treated
 // as `naming` says; whole or not at all) or, when `output` is empty, to

@@ -34,12 +34,6 @@ double shade(float score, float best) {
   return std::min(1.0, static_cast<double>(score) / static_cast<double>(best));
 }
 
-std::string fixed(double value, int decimals) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  return buffer;
-}
-
 // The length asked for, in words.
 std::string length_text(const api::Length& length) {
   if (const auto* rate = std::get_if<api::Rate>(&length)) return "rate " + float_text(rate->value, false);
@@ -172,46 +166,56 @@ void put_html(std::string_view text, Sink& sink, bool converted) {
   put(text.substr(start));
 }
 
-void write_html(const api::SummaryWalk& summary, const FormatContext& context, Sink& sink) {
+void write_html(const api::SummaryWalk& summary, const FormatContext& context, const TwoThreads& two,
+                Sink& sink) {
   write_header(summary, context, sink);
   float best = 0.0f;
   for (float score : summary.scores()) {
     if (std::isfinite(score)) best = std::max(best, score);
   }
-  std::size_t input = 0;
-  bool open = false;
-  const auto open_input = [&](std::size_t index) {
-    if (open) sink.put("</p>\n</section>\n");
-    sink.put("<section class=\"input\" id=\"input-" + std::to_string(index) + "\">\n<h2>");
+  const auto open_input = [&context](std::size_t index, bool open, Sink& out) {
+    if (open) out.put("</p>\n</section>\n");
+    out.put("<section class=\"input\" id=\"input-" + std::to_string(index) + "\">\n<h2>");
     const std::string& name = index < context.names.size() ? context.names[index] : std::string("-");
-    put_html(name == "-" ? std::string("standard input") : valid_utf8(name), sink, true);
-    sink.put("</h2>\n<p>");
-    open = true;
+    put_html(name == "-" ? std::string("standard input") : valid_utf8(name), out, true);
+    out.put("</h2>\n<p>");
   };
-  api::SentenceResult s;
-  api::SummaryWalk::Cursor cursor = summary.sentences();
-  for (std::size_t i = 0; cursor.next(s); ++i) {
-    if (!open || s.input != input) {
-      input = s.input;
-      open_input(input);
-    } else {
-      const api::Wrap wrap = input < summary.inputs.size() ? summary.inputs[input].wrap : api::Wrap::kLines;
-      sink.put(separator(summary.gap_before(i), wrap));
-    }
-    if (s.gist) sink.put("<span class=\"gist-mark\" title=\"gist sentence\">&#9733;</span>");
-    const std::string score = float_text(s.score, false);
-    sink.put(s.selected ? "<mark" : "<span");
-    if (s.gist) sink.put(" id=\"gist\"");
-    sink.put(" class=\"sentence");
-    if (s.selected) sink.put(" selected");
-    if (s.gist) sink.put(" gist");
-    sink.put("\" data-index=\"" + std::to_string(i) + "\" data-score=\"" + score +
-             "\" style=\"background-color:rgba(255,170,60," + fixed(0.75 * shade(s.score, best), 3) +
-             ")\" title=\"sentence " + std::to_string(i + 1) + ", score " + score + "\">");
-    put_html(s.text, sink);
-    sink.put(s.selected ? "</mark>" : "</span>");
-  }
-  if (open) sink.put("</p>\n</section>\n");
+  // A run from sentence `first` goes on in the text of the sentence
+  // before it, whose section is open.
+  write_rows(summary, {.places = false}, two, sink, [&](std::size_t first) {
+    return [&, open = first > 0, input = first > 0 ? summary.input_of(first - 1) : std::size_t{0},
+            row = RowBytes()](std::size_t i, const api::SentenceResult& s, Sink& out) mutable {
+      if (!open || s.input != input) {
+        input = s.input;
+        open_input(input, open, out);
+        open = true;
+      } else {
+        const api::Wrap wrap = input < summary.inputs.size() ? summary.inputs[input].wrap : api::Wrap::kLines;
+        row.add(separator(summary.gap_before(i), wrap));
+      }
+      if (s.gist) row.add("<span class=\"gist-mark\" title=\"gist sentence\">&#9733;</span>");
+      row.add(s.selected ? "<mark" : "<span");
+      if (s.gist) row.add(" id=\"gist\"");
+      row.add(" class=\"sentence");
+      if (s.selected) row.add(" selected");
+      if (s.gist) row.add(" gist");
+      row.add("\" data-index=\"");
+      row.number(i);
+      row.add("\" data-score=\"");
+      row.score(s.score, false);
+      row.add("\" style=\"background-color:rgba(255,170,60,");
+      row.fixed(0.75 * shade(s.score, best), 3);
+      row.add(")\" title=\"sentence ");
+      row.number(i + 1);
+      row.add(", score ");
+      row.score(s.score, false);
+      row.add("\">");
+      row.put_to(out);
+      put_html(s.text, out);
+      out.put(s.selected ? "</mark>" : "</span>");
+    };
+  });
+  if (summary.size() > 0) sink.put("</p>\n</section>\n");
   sink.put("</main>\n</body>\n</html>\n");
 }
 

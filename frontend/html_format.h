@@ -13,7 +13,8 @@
 
 namespace kernova::frontend {
 
-void write_html(const api::SummaryWalk& summary, const FormatContext& context, Sink& sink);
+void write_html(const api::SummaryWalk& summary, const FormatContext& context, const TwoThreads& two,
+                Sink& sink);
 
 // Writes `text` escaped for HTML; with `converted`, `text` is UTF-8 that
 // the sink writes as it is.

@@ -56,9 +56,9 @@ bool is_utf8(std::string_view bytes) {
 // written before the buffer is checked.
 constexpr std::size_t kSlack = 8;
 
-Sink::Sink(Charset from, Charset to)
+Sink::Sink(Charset from, Charset to, bool continued)
     : from_(from), to_(to), buffer_(std::make_unique_for_overwrite<char[]>(kChunk + kSlack)) {
-  if (to_ == Charset::kUtf16Le || to_ == Charset::kUtf16Be) append_utf16(0xFEFF);
+  if (!continued && (to_ == Charset::kUtf16Le || to_ == Charset::kUtf16Be)) append_utf16(0xFEFF);
 }
 
 void Sink::append_utf16(char32_t code) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/files.h"
 
@@ -22,12 +23,13 @@ bool is_utf8(std::string_view bytes);
 
 // Takes bytes in the summary's encoding (`from`: kLatin1 or kUtf8) and
 // hands them on in `to`, through a buffer of a fixed size. A kUtf16 output
-// starts with its byte-order mark. Bytes from kUtf8 must come in whole
+// starts with its byte-order mark, unless the sink takes the bytes that
+// follow others (`continued`). Bytes from kUtf8 must come in whole
 // characters per put(); a byte that starts no valid UTF-8 character becomes
 // U+FFFD in a UTF-16 output. kUtf8 to kLatin1 is not offered.
 class Sink {
  public:
-  Sink(Charset from, Charset to);
+  Sink(Charset from, Charset to, bool continued = false);
   virtual ~Sink() = default;
   Sink(const Sink&) = delete;
   Sink& operator=(const Sink&) = delete;
@@ -94,12 +96,20 @@ class FileSink final : public Sink {
 // turn.
 class StringSink final : public Sink {
  public:
-  StringSink(Charset from, Charset to) : Sink(from, to) {}
+  StringSink(Charset from, Charset to, bool continued = false) : Sink(from, to, continued) {}
   // Everything put so far.
   const std::string& bytes() {
     flush();
     return bytes_;
   }
+  // Everything put so far, handed over; the sink is empty after.
+  std::string take() {
+    flush();
+    return std::move(bytes_);
+  }
+  // The bytes collected so far, but for up to a buffer's worth not yet
+  // handed on.
+  std::size_t held() const { return bytes_.size(); }
 
  private:
   void deliver(std::string_view bytes) override { bytes_ += bytes; }

@@ -552,6 +552,64 @@ TEST(KernovaApiTest, SpooledWalkIsTheSame) {
   }
 }
 
+// A cursor may start at any sentence, and leave out places and the texts
+// of unselected sentences: it gives what a cursor from the first gives
+// from there on, less what it leaves out. A large spooled summary has a
+// split point, where the cursor starts without reading what comes before;
+// the texts are Latin-1 and UTF-8 (written back), condensed or not, and
+// the split may fall in a text after others.
+TEST(KernovaApiTest, CursorStartsAnywhere) {
+  const std::vector<std::vector<std::string>> runs = {
+      {kStory, large_text(false) + "\n" + large_text(false), "Caf\xE9 open.\nIt rains."},
+      {"Caf\xC3\xA9 " + kDash + " open. " + kStory,
+       large_text(true) + "\r\n" + large_text(true) + kGrin + " The end " + kDash + " at last."},
+  };
+  for (const std::vector<std::string>& texts : runs) {
+    for (const bool condense : {false, true}) {
+      SCOPED_TRACE(std::string(condense ? "condensed, " : "") + "first text of " +
+                   std::to_string(texts[0].size()));
+      api::SummaryOptions options;
+      options.condense = condense;
+      const api::SummaryWalk walk =
+          api::summarize_walk(std::vector<std::string>(texts), options, api::Spooling{.from_bytes = 0});
+      std::vector<api::SentenceResult> all;
+      std::vector<std::string> all_texts;
+      api::SummaryWalk::Cursor cursor = walk.sentences();
+      for (api::SentenceResult s; cursor.next(s);) {
+        all.push_back(s);
+        all_texts.emplace_back(s.text);
+      }
+      ASSERT_EQ(all.size(), walk.size());
+      const std::size_t split = walk.split_point();
+      ASSERT_GT(split, all.size() / 4) << "no split point near the middle";
+      ASSERT_LT(split, all.size());
+      for (const std::size_t first :
+           {std::size_t{0}, split, split - 1, std::size_t{7}, all.size() - 1, all.size()}) {
+        for (const api::CursorNeeds needs :
+             {api::CursorNeeds{}, api::CursorNeeds{.places = false, .unselected_texts = false}}) {
+          SCOPED_TRACE("from " + std::to_string(first) +
+                       (needs.places ? "" : ", without places or others' texts"));
+          api::SummaryWalk::Cursor from = walk.sentences(first, needs);
+          std::string wrong;
+          std::size_t i = first;
+          for (api::SentenceResult s; from.next(s); ++i) {
+            const api::SentenceResult& e = all[i];
+            const bool text_kept = needs.unselected_texts || e.selected;
+            if (s.text != (text_kept ? all_texts[i] : std::string()) || s.input != e.input ||
+                s.input != walk.input_of(i) || s.words != e.words || s.score != e.score ||
+                s.selected != e.selected || s.gist != e.gist || s.offset != (needs.places ? e.offset : 0) ||
+                s.length != (needs.places ? e.length : 0)) {
+              wrong += std::to_string(i) + " ";
+            }
+          }
+          EXPECT_EQ(wrong, "");
+          EXPECT_EQ(i, all.size());
+        }
+      }
+    }
+  }
+}
+
 // A gap's kind, from the bytes between two sentences as given.
 TEST(KernovaApiTest, GapKinds) {
   const struct {

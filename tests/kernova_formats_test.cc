@@ -3,14 +3,18 @@
 // (--input jsonl), and the HTML page's escaping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "api/summary_walk.h"
 #include "frontend/formats.h"
+#include "frontend/io.h"
 #include "frontend/output_sink.h"
 #include "tests/test_util.h"
 
@@ -629,6 +633,106 @@ TEST(SinkTest, Latin1ToUtf8MatchesOneByteAtATime) {
   }
   EXPECT_TRUE(mixed.bytes() == mixed_expected);
   EXPECT_TRUE(same.bytes() == same_expected);
+}
+
+// Where two outputs first differ, or nothing when they are the same.
+std::optional<std::size_t> first_difference(const std::string& a, const std::string& b) {
+  const auto [at_a, at_b] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  if (at_a == a.end() && at_b == b.end()) return std::nullopt;
+  return static_cast<std::size_t>(at_a - a.begin());
+}
+
+// A sink that fails once it has been handed `limit` bytes.
+class FailingSink final : public frontend::Sink {
+ public:
+  FailingSink(frontend::Charset from, frontend::Charset to, std::size_t limit)
+      : Sink(from, to), limit_(limit) {}
+
+ private:
+  void deliver(std::string_view bytes) override {
+    written_ += bytes.size();
+    if (written_ > limit_) throw frontend::Failure("kernova: standard output: No space left on device\n");
+  }
+  std::size_t limit_;
+  std::size_t written_ = 0;
+};
+
+// A large summary's sentences are shared out between two threads to be
+// written: every format gives the bytes one thread gives, whether the
+// second thread writes all of its half ahead, stops at once, or midway
+// (and this thread goes on from there); in ISO 8859-1, UTF-8 (condensed,
+// written back from the decoded text) and UTF-16 (kept for text and tsv),
+// and with the split point in a text after another. A sink that fails
+// fails the same way.
+TEST(TwoThreadsTest, WriteTheBytesOfOneThread) {
+  std::string latin1;
+  for (int i = 0; latin1.size() < (std::size_t{5} << 18); ++i) {
+    latin1 += i % 3 == 0 ? sample("storm.txt") : sample("ferry.txt");
+    latin1 += "Line " + std::to_string(i) + " ends with caf\xE9 \"" + std::to_string(i % 7) + "\".\n";
+    if (i % 9 == 0) latin1 += "\n";
+  }
+  std::string utf8;
+  for (const char c : latin1) {
+    if (static_cast<unsigned char>(c) < 0x80) {
+      utf8 += c;
+    } else {
+      utf8 += "\xE2\x80\x94";  // an em dash, which ISO 8859-1 cannot hold
+    }
+  }
+  const struct Run {
+    const char* name;
+    std::vector<std::string> texts;
+    bool condense;
+  } runs[] = {
+      {"ISO 8859-1", {sample("frio.txt"), latin1}, false},
+      {"UTF-8, condensed", {utf8}, true},
+      {"UTF-16", {"\xFF\xFE" + to_utf16(utf8, true)}, false},
+  };
+  const std::vector<std::string> names = {"one.txt", "two.txt"};
+  for (const Run& run : runs) {
+    frontend::SummarizeOptions options;
+    options.summary.condense = run.condense;
+    options.summary.length = api::Rate{0.7f};
+    options.output_encoding = frontend::OutputEncoding::kInput;
+    const api::SummaryWalk walk = api::summarize_walk(std::vector<std::string>(run.texts), options.summary,
+                                                      api::Spooling{.from_bytes = 0}, api::Gaps::kKept);
+    ASSERT_GT(walk.split_point(), 0u) << run.name;
+    std::vector<std::string> starts;
+    for (const std::string& text : run.texts) starts.push_back(text.substr(0, 2));
+    const std::vector<std::string_view> views(starts.begin(), starts.end());
+    for (const frontend::OutputFormat format :
+         {frontend::OutputFormat::kText, frontend::OutputFormat::kTsv, frontend::OutputFormat::kJson,
+          frontend::OutputFormat::kJsonl, frontend::OutputFormat::kHtml}) {
+      options.format = format;
+      const frontend::FormatContext context{options, std::span(names).first(run.texts.size()), views,
+                                            std::nullopt, std::nullopt};
+      const frontend::Charset from = frontend::summary_charset(walk);
+      const frontend::Charset to = frontend::output_charset(walk, context);
+      const auto write = [&](const frontend::TwoThreads& two) {
+        frontend::StringSink sink(from, to);
+        frontend::write_summary(walk, format, context, sink, two);
+        return sink.take();
+      };
+      const std::string one = write({.from_sentences = SIZE_MAX});
+      for (const std::size_t ahead : {SIZE_MAX, std::size_t{0}, one.size() / 5}) {
+        SCOPED_TRACE(std::string(run.name) + ", format " + std::to_string(static_cast<int>(format)) +
+                     ", ahead " + std::to_string(ahead));
+        const frontend::TwoThreads two{
+            .from_sentences = 0, .ahead_bytes = ahead, .only_on_several_processors = false};
+        EXPECT_EQ(first_difference(write(two), one), std::nullopt);
+        for (const std::size_t limit : {std::size_t{100}, one.size() / 2}) {
+          FailingSink failing(from, to, limit);
+          EXPECT_THROW(
+              {
+                frontend::write_summary(walk, format, context, failing, two);
+                failing.finish();
+              },
+              frontend::Failure)
+              << "failing after " << limit;
+        }
+      }
+    }
+  }
 }
 
 // JSON strings against a plain escaper, one byte at a time: each byte
