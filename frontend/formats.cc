@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <variant>
+#include <vector>
 
 #include "frontend/html_format.h"
 
@@ -121,7 +122,7 @@ class JsonWriter {
   }
   // Notes that the innermost array got items written beside this writer.
   void items_written() { levels_.back().first = false; }
-  // The indent of an item of the innermost array, line end first.
+  // The blanks that indent an item of the innermost array.
   std::size_t item_indent() const { return 2 * levels_.size(); }
   bool pretty() const { return pretty_; }
 
@@ -261,41 +262,34 @@ void write_json(const api::SummaryWalk& summary, const FormatContext& context, b
   json.key("sentences");
   json.open('[', true);
   // Each sentence's object as JsonWriter writes it, its members up to the
-  // text made in place.
-  const bool pretty_json = json.pretty();
-  const std::size_t indent = json.item_indent();
-  const std::string_view comma = pretty_json ? ", \"" : ",\"";
-  const std::string_view colon = pretty_json ? "\": " : "\":";
+  // text made in place; what comes before each value is made once.
+  const std::string_view colon = json.pretty() ? "\": " : "\":";
+  std::string first_start = "{\"index" + std::string(colon);
+  if (json.pretty()) first_start.insert(0, "\n" + std::string(json.item_indent(), ' '));
+  const std::string start = "," + first_start;
+  std::vector<std::string> members;
+  for (const std::string_view name : {"input", "offset", "length", "words", "score", "selected", "gist", "text"}) {
+    members.push_back((json.pretty() ? ", \"" : ",\"") + std::string(name) + std::string(colon));
+  }
   write_rows(summary, {}, two, sink, [&](std::size_t) {
     return [&, row = RowBytes()](std::size_t i, const api::SentenceResult& s, Sink& out) mutable {
-      if (i > 0) row.add(',');
-      if (pretty_json) {
-        row.add('\n');
-        for (std::size_t k = 0; k < indent; ++k) row.add(' ');
-      }
-      row.add("{\"index");
-      row.add(colon);
+      row.add(i > 0 ? start : first_start);
       row.number(i);
-      const auto member = [&](std::string_view name) {
-        row.add(comma);
-        row.add(name);
-        row.add(colon);
-      };
-      member("input");
+      row.add(members[0]);
       row.number(s.input);
-      member("offset");
+      row.add(members[1]);
       row.number(s.offset);
-      member("length");
+      row.add(members[2]);
       row.number(s.length);
-      member("words");
+      row.add(members[3]);
       row.number(s.words);
-      member("score");
+      row.add(members[4]);
       row.score(s.score, true);
-      member("selected");
+      row.add(members[5]);
       row.add(s.selected ? std::string_view("true") : std::string_view("false"));
-      member("gist");
+      row.add(members[6]);
       row.add(s.gist ? std::string_view("true") : std::string_view("false"));
-      member("text");
+      row.add(members[7]);
       row.put_to(out);
       put_json_string(s.text, out);
       out.put('}');
@@ -356,6 +350,12 @@ std::string float_text(float value, bool json) {
 void RowBytes::score(float value, bool json) {
   if (json && !std::isfinite(value)) {
     add("null");
+  } else if (value >= 0.0f && value < 100000.0f && value == static_cast<float>(static_cast<int>(value)) &&
+             !std::signbit(value)) {
+    // The classic method's scores are mostly whole numbers. Below 100000
+    // the shortest form of one is its digits (no exponent is shorter):
+    // written so, without the search for the shortest form.
+    number(static_cast<int>(value));
   } else {
     ended_at(std::to_chars(bytes_ + size_, bytes_ + kRoom, value).ptr);
   }

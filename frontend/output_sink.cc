@@ -1,6 +1,7 @@
 #include "frontend/output_sink.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "frontend/io.h"
@@ -113,6 +114,10 @@ void Sink::put(std::string_view bytes) {
       char* out = buffer_.get() + used_;
       for (std::size_t i = 0; i < piece.size();) {
         std::size_t ascii = i;
+        for (std::uint64_t word; ascii + 8 <= piece.size(); ascii += 8) {
+          std::memcpy(&word, piece.data() + ascii, 8);
+          if (word & 0x8080808080808080ull) break;
+        }
         while (ascii < piece.size() && static_cast<unsigned char>(piece[ascii]) < 0x80) ++ascii;
         std::memcpy(out, piece.data() + i, ascii - i);
         out += ascii - i;

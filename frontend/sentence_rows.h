@@ -44,7 +44,9 @@ class RowBytes {
     std::memcpy(bytes_ + size_, ascii.data(), ascii.size());
     size_ += ascii.size();
   }
-  void add(char ascii) { bytes_[size_++] = ascii; }
+  void add(char ascii) {
+    if (size_ < kRoom) bytes_[size_++] = ascii;
+  }
   // The digits std::to_string gives.
   template <typename Integer>
   void number(Integer value) {

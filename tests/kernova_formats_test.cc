@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -732,6 +733,28 @@ TEST(TwoThreadsTest, WriteTheBytesOfOneThread) {
         }
       }
     }
+  }
+}
+
+// A row writes a score in its shortest form, a whole number below 100000
+// without the search for it: every whole number up to there, and values
+// on and past the edges, against the plain conversion.
+TEST(RowBytesTest, ScoresInTheirShortestForm) {
+  std::vector<float> values = {-0.0f, -1.0f,       0.5f,    99999.5f, 100000.0f, 123456.0f,
+                               1e7f,  16777216.0f, 1e-40f,  3.4e38f,  NAN,       INFINITY,
+                               -INFINITY};
+  for (int i = 0; i <= 100000; ++i) values.push_back(static_cast<float>(i));
+  for (const bool json : {false, true}) {
+    frontend::StringSink sink(frontend::Charset::kUtf8, frontend::Charset::kUtf8);
+    std::string expected;
+    for (const float value : values) {
+      frontend::RowBytes row;
+      row.score(value, json);
+      row.add(' ');
+      row.put_to(sink);
+      expected += frontend::float_text(value, json) + " ";
+    }
+    EXPECT_EQ(first_difference(sink.bytes(), expected), std::nullopt) << json;
   }
 }
 
