@@ -712,6 +712,17 @@ struct SummaryWalk::Cursor::Place {
     }
   }
 
+  // Passes over the sentences up to `end`, their texts too when `texts`
+  // (else the texts are read from there on already).
+  void pass_to(std::size_t end, bool texts_too) {
+    for (; index < end; ++index) {
+      if (texts_too) texts.skip();
+      enter(index);
+      if (needs.places) spans.next();
+      if (state.utf8) decoded_spans.next();
+    }
+  }
+
   const State& state;
   CursorNeeds needs;
   summarizer::SentenceTexts texts;
@@ -763,6 +774,10 @@ bool SummaryWalk::Cursor::next(SentenceResult& sentence) {
   return true;
 }
 
+void SummaryWalk::Cursor::pass(std::size_t count) {
+  place_->pass_to(std::min(place_->index + count, place_->state.method.columns.size()), true);
+}
+
 SummaryWalk::Cursor SummaryWalk::sentences(std::size_t first, CursorNeeds needs) const {
   auto place = std::make_unique<Cursor::Place>(*state_, needs);
   first = std::min(first, size());
@@ -771,13 +786,7 @@ SummaryWalk::Cursor SummaryWalk::sentences(std::size_t first, CursorNeeds needs)
   if (jump) place->texts.start_at(method.second_half_file, method.second_half_byte);
   // The places are numbers of varying length, read one after another from
   // the first: the cursor passes over those before `first`.
-  for (std::size_t i = 0; i < first; ++i) {
-    if (!jump) place->texts.skip();
-    place->enter(i);
-    if (needs.places) place->spans.next();
-    if (state_->utf8) place->decoded_spans.next();
-  }
-  place->index = first;
+  place->pass_to(first, !jump);
   return Cursor(std::move(place));
 }
 

@@ -98,6 +98,9 @@ class SummaryWalk {
     // for its text, which is valid only until the next call (or until the
     // cursor or its SummaryWalk goes); false after the last sentence.
     bool next(SentenceResult& sentence);
+    // Passes over the next `count` sentences (fewer at the end) without
+    // making their texts.
+    void pass(std::size_t count);
 
    private:
     friend class SummaryWalk;

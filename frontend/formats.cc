@@ -58,7 +58,7 @@ void write_text(const api::SummaryWalk& summary, const TwoThreads& two, Sink& si
 
 void write_tsv(const api::SummaryWalk& summary, const TwoThreads& two, Sink& sink) {
   sink.put("index\tinput\twords\tscore\tselected\tgist\tsentence\n");
-  write_rows(summary, {.places = false}, two, sink, [](std::size_t) {
+  write_rows_in_blocks(summary, {.places = false}, two, sink, [](std::size_t) {
     return [row = RowBytes()](std::size_t i, const api::SentenceResult& s, Sink& out) mutable {
       row.number(i);
       row.add('\t');
@@ -271,7 +271,7 @@ void write_json(const api::SummaryWalk& summary, const FormatContext& context, b
   for (const std::string_view name : {"input", "offset", "length", "words", "score", "selected", "gist", "text"}) {
     members.push_back((json.pretty() ? ", \"" : ",\"") + std::string(name) + std::string(colon));
   }
-  write_rows(summary, {}, two, sink, [&](std::size_t) {
+  write_rows_in_blocks(summary, {}, two, sink, [&](std::size_t) {
     return [&, row = RowBytes()](std::size_t i, const api::SentenceResult& s, Sink& out) mutable {
       row.add(i > 0 ? start : first_start);
       row.number(i);
@@ -359,6 +359,42 @@ void RowBytes::score(float value, bool json) {
   } else {
     ended_at(std::to_chars(bytes_ + size_, bytes_ + kRoom, value).ptr);
   }
+}
+
+bool BlockHandoff::give(std::string bytes) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return stopped_ || blocks_.size() < kMostHeld; });
+  if (stopped_) return false;
+  blocks_.push_back(std::move(bytes));
+  changed_.notify_all();
+  return true;
+}
+
+bool BlockHandoff::take(std::string& bytes) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !blocks_.empty() || failure_; });
+  if (blocks_.empty()) return false;
+  bytes = std::move(blocks_.front());
+  blocks_.pop_front();
+  changed_.notify_all();
+  return true;
+}
+
+void BlockHandoff::stop() {
+  const std::lock_guard lock(mutex_);
+  stopped_ = true;
+  changed_.notify_all();
+}
+
+void BlockHandoff::fail(std::exception_ptr failure) {
+  const std::lock_guard lock(mutex_);
+  failure_ = std::move(failure);
+  changed_.notify_all();
+}
+
+void BlockHandoff::rethrow_failure() {
+  const std::lock_guard lock(mutex_);
+  if (failure_) std::rethrow_exception(failure_);
 }
 
 bool several_processors() {

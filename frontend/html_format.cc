@@ -182,7 +182,7 @@ void write_html(const api::SummaryWalk& summary, const FormatContext& context, c
   };
   // A run from sentence `first` goes on in the text of the sentence
   // before it, whose section is open.
-  write_rows(summary, {.places = false}, two, sink, [&](std::size_t first) {
+  write_rows_in_blocks(summary, {.places = false}, two, sink, [&](std::size_t first) {
     return [&, open = first > 0, input = first > 0 ? summary.input_of(first - 1) : std::size_t{0},
             row = RowBytes()](std::size_t i, const api::SentenceResult& s, Sink& out) mutable {
       if (!open || s.input != input) {

@@ -661,7 +661,8 @@ class FailingSink final : public frontend::Sink {
 // A large summary's sentences are shared out between two threads to be
 // written: every format gives the bytes one thread gives, whether the
 // second thread writes all of its half ahead, stops at once, or midway
-// (and this thread goes on from there); in ISO 8859-1, UTF-8 (condensed,
+// (and this thread goes on from there), and in blocks of any size, down
+// to one sentence; in ISO 8859-1, UTF-8 (condensed,
 // written back from the decoded text) and UTF-16 (kept for text and tsv),
 // and with the split point in a text after another. A sink that fails
 // fails the same way.
@@ -715,11 +716,15 @@ TEST(TwoThreadsTest, WriteTheBytesOfOneThread) {
         return sink.take();
       };
       const std::string one = write({.from_sentences = SIZE_MAX});
-      for (const std::size_t ahead : {SIZE_MAX, std::size_t{0}, one.size() / 5}) {
+      const std::pair<std::size_t, std::size_t> shares[] = {
+          {SIZE_MAX, frontend::TwoThreads{}.block_sentences}, {0, 1}, {one.size() / 5, 777}};
+      for (const auto& [ahead, block] : shares) {
         SCOPED_TRACE(std::string(run.name) + ", format " + std::to_string(static_cast<int>(format)) +
-                     ", ahead " + std::to_string(ahead));
-        const frontend::TwoThreads two{
-            .from_sentences = 0, .ahead_bytes = ahead, .only_on_several_processors = false};
+                     ", ahead " + std::to_string(ahead) + ", blocks of " + std::to_string(block));
+        const frontend::TwoThreads two{.from_sentences = 0,
+                                       .ahead_bytes = ahead,
+                                       .block_sentences = block,
+                                       .only_on_several_processors = false};
         EXPECT_EQ(first_difference(write(two), one), std::nullopt);
         for (const std::size_t limit : {std::size_t{100}, one.size() / 2}) {
           FailingSink failing(from, to, limit);
