@@ -795,23 +795,29 @@ void load_piece(const Piece& piece, LineBlocks& blocks, Vocabulary& vocabulary, 
 // only freed.
 class FrontRelease {
  public:
-  FrontRelease(const void* begin, std::size_t bytes)
-      : begin_(reinterpret_cast<std::uintptr_t>(begin)),
+  // Whole huge pages: part of one would be kept until the system splits
+  // it, which it does only when memory runs short.
+  static constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  // Memory that is not asked for huge pages has pages of this size at least.
+  static constexpr std::uintptr_t kSmallPage = std::uintptr_t{4} << 10;
+
+  // `page`: the size of the pages given back, a power of 2.
+  FrontRelease(const void* begin, std::size_t bytes, std::uintptr_t page = kHugePage)
+      : page_(page),
+        begin_(reinterpret_cast<std::uintptr_t>(begin)),
         end_(begin_ + bytes),
-        done_((begin_ + kPage - 1) & ~(kPage - 1)) {}
+        done_((begin_ + page_ - 1) & ~(page_ - 1)) {}
 
   // The first `bytes` bytes have been read.
   void upto(std::size_t bytes) {
-    const std::uintptr_t until = std::min(begin_ + bytes, end_) & ~(kPage - 1);
+    const std::uintptr_t until = std::min(begin_ + bytes, end_) & ~(page_ - 1);
     if (until <= done_) return;
     ::madvise(reinterpret_cast<void*>(done_), until - done_, MADV_DONTNEED);
     done_ = until;
   }
 
  private:
-  // Whole huge pages: part of one would be kept until the system splits
-  // it, which it does only when memory runs short.
-  static constexpr std::uintptr_t kPage = std::uintptr_t{2} << 20;
+  std::uintptr_t page_;
   std::uintptr_t begin_;
   std::uintptr_t end_;
   std::uintptr_t done_;  // pages below are given back
@@ -880,8 +886,10 @@ void append(Corpus& to, Corpus& from, std::span<const std::uint32_t> ids, std::s
     for (std::size_t id = 0; id < from.frequency.size(); ++id) to.frequency[ids[id]] += from.frequency[id];
   };
   base::side_by_side(first, second);
-  constexpr std::size_t kCopyStep = std::size_t{4} << 20;
-  FrontRelease aside_bytes(aside.data(), aside.size());
+  // The stems set aside are not in huge pages: given back in small steps,
+  // they take little room beside their copy.
+  constexpr std::size_t kCopyStep = std::size_t{256} << 10;
+  FrontRelease aside_bytes(aside.data(), aside.size(), FrontRelease::kSmallPage);
   for (std::size_t at = 0; at < aside.size(); at += kCopyStep) {
     const std::size_t size = std::min(kCopyStep, aside.size() - at);
     to.stems.insert(to.stems.end(), aside.begin() + static_cast<std::ptrdiff_t>(at),
