@@ -268,7 +268,8 @@ void write_json(const api::SummaryWalk& summary, const FormatContext& context, b
   if (json.pretty()) first_start.insert(0, "\n" + std::string(json.item_indent(), ' '));
   const std::string start = "," + first_start;
   std::vector<std::string> members;
-  for (const std::string_view name : {"input", "offset", "length", "words", "score", "selected", "gist", "text"}) {
+  for (const std::string_view name :
+       {"input", "offset", "length", "words", "score", "selected", "gist", "text"}) {
     members.push_back((json.pretty() ? ", \"" : ",\"") + std::string(name) + std::string(colon));
   }
   write_rows_in_blocks(summary, {}, two, sink, [&](std::size_t) {

@@ -745,9 +745,8 @@ TEST(TwoThreadsTest, WriteTheBytesOfOneThread) {
 // without the search for it: every whole number up to there, and values
 // on and past the edges, against the plain conversion.
 TEST(RowBytesTest, ScoresInTheirShortestForm) {
-  std::vector<float> values = {-0.0f, -1.0f,       0.5f,    99999.5f, 100000.0f, 123456.0f,
-                               1e7f,  16777216.0f, 1e-40f,  3.4e38f,  NAN,       INFINITY,
-                               -INFINITY};
+  std::vector<float> values = {-0.0f,       -1.0f,  0.5f,    99999.5f, 100000.0f, 123456.0f, 1e7f,
+                               16777216.0f, 1e-40f, 3.4e38f, NAN,      INFINITY,  -INFINITY};
   for (int i = 0; i <= 100000; ++i) values.push_back(static_cast<float>(i));
   for (const bool json : {false, true}) {
     frontend::StringSink sink(frontend::Charset::kUtf8, frontend::Charset::kUtf8);
