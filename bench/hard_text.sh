@@ -15,8 +15,10 @@
 # ratio to `wc -w` and the peak memory, also as a multiple of the input.
 # For the small texts, after a row for one text made of all their bytes, the
 # two kernova columns are `--each --jobs 1` on one core and `--each --jobs 2`,
-# writing new outputs into an empty folder, then replacing those outputs;
-# each row is followed by the bytes a second against the joined text.
+# writing new outputs into an empty folder, then replacing those outputs,
+# then writing every summary as a line of one JSON Lines stream (no file a
+# text); each row is followed by the bytes a second against the joined text
+# in the same format.
 #
 # Usage: bench/hard_text.sh [BIN_DIR] [MB] [TEXTS]
 #   BIN_DIR  folder of the programs (default build/bin; use a Release build)
@@ -138,14 +140,18 @@ small_bytes=$(stat -c %s small_joined.txt)
 best_of_three "$work" wc -w small/*.txt; small_wc=$best
 row "small joined" small_joined.txt En en
 joined_one=$row_one joined_two=$row_two
-# small_row LABEL: `--each` with one job on one core and with two jobs, each
-# time into the folder `each` as `before_each` leaves it.
+# small_row LABEL ARGS...: `--each` with ARGS, one job on one core and two
+# jobs, each run starting from what `before_each` leaves. Each row is
+# compared with the joined text in the same output format: `joined_one` and
+# `joined_two`, from the text row or set by the caller.
 small_row() {
-  best_of_three "$work" taskset -c 0 "$bin/kernova" summarize --rate 0.7 --each --jobs 1 --output-dir each small/*.txt
+  local label=$1
+  shift
+  best_of_three "$work" taskset -c 0 "$bin/kernova" summarize --rate 0.7 --each --jobs 1 "$@" small/*.txt
   small_one=$best
-  best_of_three "$work" "$bin/kernova" summarize --rate 0.7 --each --jobs 2 --output-dir each small/*.txt
+  best_of_three "$work" "$bin/kernova" summarize --rate 0.7 --each --jobs 2 "$@" small/*.txt
   small_two=$best
-  printf "%-18s %6.1f %7s | %-16s %15s | %6s s (%5s) %6s s (%5s) %8s (%4s)\n" "$1" \
+  printf "%-18s %6.1f %7s | %-16s %15s | %6s s (%5s) %6s s (%5s) %8s (%4s)\n" "$label" \
     "$(awk -v b="$small_bytes" 'BEGIN { print b / 1e6 }')" "$small_wc" "" "" \
     "$small_one" "$(ratio "$small_one" "$small_wc")" "$small_two" "$(ratio "$small_two" "$small_wc")" \
     "$(megs "$peak")" "$(ratio "$((peak * 1024))" "$small_bytes")"
@@ -155,7 +161,15 @@ small_row() {
 # Each output new: the folder emptied before every run.
 before_each="reset_each"
 reset_each() { rm -rf each && mkdir each; }
-small_row "small x$count, new"
+small_row "small x$count, new" --output-dir each
 # Each output replacing the previous run's.
 before_each=""
-small_row "small x$count, over"
+small_row "small x$count, over" --output-dir each
+# No file a text: every summary a line of one JSON Lines stream, against the
+# joined text written as JSON Lines too.
+best_of_three "$work" taskset -c 0 "$bin/kernova" summarize --rate 0.7 --format jsonl small_joined.txt
+joined_one=$best
+best_of_three "$work" "$bin/kernova" summarize --rate 0.7 --format jsonl small_joined.txt
+joined_two=$best
+echo "  joined text as JSON Lines: $joined_one s on one core, $joined_two s on both"
+small_row "small x$count, jsonl" --format jsonl
