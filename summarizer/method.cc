@@ -251,12 +251,14 @@ void Arena::adopt(Arena& other) {
 
 inline StringIndex::Slot StringIndex::slot_for(std::string_view key, std::uint64_t hash) {
   Slot slot;
-  // The first eight bytes, zeros after the key's end: from loads of fixed
-  // sizes (two that overlap cover any size between them), which compile to
-  // plain moves where a copy of the key's size would not.
+  // A short key's bytes, zeros after its end: from loads of fixed sizes
+  // (two that overlap cover any size between them), which compile to plain
+  // moves where a copy of the key's size would not.
   const char* const p = key.data();
   const std::size_t size = key.size();
-  if (size >= 8) {
+  if (size > sizeof(Slot::head)) {
+    slot.head = reinterpret_cast<std::uintptr_t>(p);
+  } else if (size == 8) {
     std::memcpy(&slot.head, p, 8);
   } else if (size >= 4) {
     std::uint32_t first, last;
@@ -271,7 +273,7 @@ inline StringIndex::Slot StringIndex::slot_for(std::string_view key, std::uint64
   }
   // The low byte holds the size (255 for any size from 255 up), so that two
   // keys of eight bytes or fewer are equal when their slots' heads and tags
-  // are.
+  // are, and a short key's slot never matches a longer key's tag.
   const auto size_byte = static_cast<std::uint32_t>(std::min<std::size_t>(key.size(), 255));
   slot.tag = (static_cast<std::uint32_t>(hash >> 32) & ~0xFFu) | size_byte;
   return slot;
@@ -316,26 +318,21 @@ std::uint32_t StringIndex::find_long(const Probe& probe, std::size_t& free_slot)
       free_slot = i;
       return kMissing;
     }
-    if (slot.tag != wanted.tag || slot.head != wanted.head) continue;
+    if (slot.tag != wanted.tag) continue;
     // Equal tags hold equal sizes below kLongKey.
     const std::uint32_t id = slot.id_plus_one - 1;
-    if ((size < kLongKey || long_key_size(id) == size) && same_bytes(key_data_[id] + 8, key.data() + 8, size - 8)) {
+    if ((size < kLongKey || long_key_size(id) == size) &&
+        same_bytes(reinterpret_cast<const char*>(slot.head), key.data(), size)) {
       return id;
     }
   }
 }
 
-void StringIndex::prefetch_key(const Probe& probe, bool bytes) const {
+void StringIndex::prefetch_key(const Probe& probe) const {
   if (probe.key_.size() <= sizeof(Slot::head) || slots_.empty()) return;
   const Slot& slot = slots_[probe.hash_ & (slots_.size() - 1)];
-  if (slot.id_plus_one == 0) return;
-  if (slot.tag != probe.wanted_.tag || slot.head != probe.wanted_.head) return;
-  const char* const& candidate = key_data_[slot.id_plus_one - 1];
-  if (bytes) {
-    __builtin_prefetch(candidate + sizeof(Slot::head));
-  } else {
-    __builtin_prefetch(&candidate);
-  }
+  if (slot.id_plus_one == 0 || slot.tag != probe.wanted_.tag) return;
+  __builtin_prefetch(reinterpret_cast<const char*>(slot.head));
 }
 
 std::size_t StringIndex::first_free(std::uint64_t hash) const {
@@ -363,7 +360,8 @@ std::uint32_t StringIndex::add_at(const Probe& probe, std::string_view key, std:
   if (key.size() >= kLongKey) long_keys_.emplace_back(id, key.size());
   key_sizes_.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(key.size(), kLongKey)));
   key_data_.push_back(key.data());
-  slots_[free_slot] = probe.wanted_;
+  // A long key's slot points to the bytes kept, not to those looked for.
+  slots_[free_slot] = key.size() > sizeof(Slot::head) ? slot_for(key, probe.hash_) : probe.wanted_;
   slots_[free_slot].id_plus_one = id + 1;
   return id;
 }
@@ -479,17 +477,14 @@ void Vocabulary::words(std::span<const std::string_view> words, std::span<Word> 
   }
   probes_.clear();
   // Passes that each ask memory for what the next one reads: the slots,
-  // the long words' keys and then their bytes, then the known words'
-  // records; only the words still missing then (new ones, each added the
-  // first time it comes) take the full way. A word's probe is made once
-  // for all of them.
+  // the long words' bytes, then the known words' records; only the words
+  // still missing then (new ones, each added the first time it comes) take
+  // the full way. A word's probe is made once for all of them.
   for (const std::string_view word : words) {
     probes_.emplace_back(word, StringIndex::hash(word));
     words_.prefetch(probes_.back().hash());
   }
-  for (const bool bytes : {false, true}) {
-    for (const StringIndex::Probe& probe : probes_) words_.prefetch_key(probe, bytes);
-  }
+  for (const StringIndex::Probe& probe : probes_) words_.prefetch_key(probe);
   ids_.resize(words.size());
   for (std::size_t k = 0; k < words.size(); ++k) {
     ids_[k] = words_.find(probes_[k]);

@@ -94,13 +94,14 @@ class Arena {
 // A hash index of distinct strings, each given the next id (0, 1, ...).
 // Keys are not copied: they must stay valid as long as the index.
 //
-// A slot keeps a key's first eight bytes and its size beside part of its
-// hash, so that a key of eight bytes or fewer is found, or known to be
-// missing, from the slot alone; only longer keys read their other bytes.
+// A slot keeps a key of eight bytes or fewer whole, and a longer key's
+// address, beside its size and part of its hash: a short key is found, or
+// known to be missing, from the slot alone, and a longer one is compared
+// with the bytes the slot points to, without first looking its id up.
 class StringIndex {
  private:
   struct Slot {
-    std::uint64_t head = 0;         // the key's first bytes, zeros after its end
+    std::uint64_t head = 0;         // a short key's bytes, zeros after its end; a longer key's address
     std::uint32_t tag = 0;          // hash bits above the index's, and the size
     std::uint32_t id_plus_one = 0;  // 0: the slot is free
   };
@@ -141,11 +142,11 @@ class StringIndex {
   void prefetch(std::uint64_t hash) const {
     if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
   }
-  // A key longer than the slot's head is compared with the bytes of the
-  // key whose slot matches it: asks memory for the key found where a
-  // search for `key` begins when its slot matches, then, with `bytes`
-  // once that has come, for the key's bytes beyond the head.
-  void prefetch_key(const Probe& probe, bool bytes) const;
+  // A key longer than a slot's head is compared with the bytes of the
+  // key whose slot matches it: asks memory for the bytes of the key found
+  // where a search for `probe`'s key begins, when its slot matches (best
+  // once that slot has come, see prefetch).
+  void prefetch_key(const Probe& probe) const;
   std::string_view key(std::uint32_t id) const {
     const std::size_t size = key_sizes_[id] != kLongKey ? key_sizes_[id] : long_key_size(id);
     return {key_data_[id], size};

@@ -368,8 +368,8 @@ TEST(SummarizerLoadTest, WordCountsOfAnySizeComeBack) {
   }
 }
 
-// The vocabulary's index tells keys apart by the bytes a slot holds (the
-// first eight, the size up to 254, hash bits) and then by the key itself:
+// The vocabulary's index tells keys apart by what a slot holds (a short
+// key's bytes, the size up to 254, hash bits) and then by the key itself:
 // keys that share all the slot holds must still be told apart, and come
 // back whole, before and after the table grows.
 TEST(SummarizerLoadTest, IndexTellsApartKeysThatShareTheirSlotBytes) {
@@ -433,6 +433,31 @@ TEST(SummarizerLoadTest, IndexTellsApartKeysThatShareTheirSlotBytes) {
     EXPECT_EQ(one_hash.find(short_keys[id], 42), id) << short_keys[id];
   }
   EXPECT_EQ(one_hash.find("kkkkkkkkk", 42), method::StringIndex::kMissing);
+
+  // A longer key's slot holds its size and hash bits only: keys of one
+  // size and hash are told apart by every byte of the key kept, which is
+  // the index's copy and not the bytes the key was looked for in.
+  std::vector<std::string> long_keys;
+  for (std::size_t size : {9, 16, 17, 40}) {
+    for (std::size_t at : {std::size_t{0}, size / 2, size - 1}) {
+      std::string key(size, 'k');
+      key[at] = 'c';
+      long_keys.push_back(key);
+    }
+  }
+  method::StringIndex long_one_hash;
+  for (const std::string& key : long_keys) {
+    std::string looked_for = key;  // gone once added
+    const method::StringIndex::Probe probe(looked_for, 42);
+    std::size_t free_slot = 0;
+    ASSERT_EQ(long_one_hash.find(probe, free_slot), method::StringIndex::kMissing) << key;
+    long_one_hash.add_at(probe, key, free_slot);
+    looked_for.assign(key.size(), 'x');
+  }
+  for (std::uint32_t id = 0; id < long_keys.size(); ++id) {
+    EXPECT_EQ(long_one_hash.find(long_keys[id], 42), id) << long_keys[id];
+  }
+  EXPECT_EQ(long_one_hash.find(std::string(17, 'k'), 42), method::StringIndex::kMissing);
 }
 
 // A large input is loaded in two halves on two threads and joined: the
