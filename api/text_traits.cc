@@ -1,9 +1,12 @@
 #include "api/text_traits.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/side_by_side.h"
 #include "language/language.h"
@@ -28,24 +31,122 @@ bool is_small_letter(char c) {
   return (b >= 'a' && b <= 'z') || (b >= 0xDF && b != 0xF7);
 }
 
-// What the language counter needs to know of a byte, in one load: whether
-// it belongs to a word, whether it is an a or o with tilde, and whether it
-// is a capital that folding changes.
-constexpr std::uint8_t kWordByte = 1;
-constexpr std::uint8_t kTilde = 2;
-constexpr std::uint8_t kFoldedCapital = 4;
-constexpr std::array<std::uint8_t, 256> kCounterClasses = [] {
-  std::array<std::uint8_t, 256> classes{};
-  for (int c = 0; c < 256; ++c) {
-    if (language::letter(static_cast<unsigned char>(c))) classes[static_cast<std::size_t>(c)] = kWordByte;
+// What the language counter needs to know of 64 bytes: bit k set when
+// byte k belongs to a word, is a capital that folding changes (A to Z), or
+// is an a or o with tilde of either case.
+struct CounterMasks {
+  std::uint64_t letters = 0;
+  std::uint64_t capitals = 0;
+  std::uint64_t tildes = 0;
+};
+
+CounterMasks counter_masks(const char* p) {
+  CounterMasks masks;
+#if defined(__SSE2__)
+  // b is in [first, last] when b - first, wrapping, is at most last - first.
+  const auto in = [](__m128i v, char first, char last) {
+    const __m128i offset = _mm_sub_epi8(v, _mm_set1_epi8(first));
+    return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(static_cast<char>(last - first))), offset);
+  };
+  const auto bits_of = [](__m128i v) {
+    return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(v))};
+  };
+  for (int k = 0; k < 64; k += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    // Setting bit 5 makes a capital its small letter, the Latin-1 ones
+    // too.
+    const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+    masks.capitals |= bits_of(in(bytes, 'A', 'Z')) << k;
+    if (_mm_movemask_epi8(bytes) == 0) {
+      // ASCII alone, as most text is: the letters are few ranges.
+      const __m128i letters = _mm_or_si128(
+          _mm_or_si128(in(folded, 'a', 'z'), in(bytes, '0', '9')),
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('-')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'))));
+      masks.letters |= bits_of(letters) << k;
+      continue;
+    }
+    masks.letters |= std::uint64_t{language::letter_bits16(p + k)} << k;
+    const __m128i tilde = _mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8(static_cast<char>(0xE3))),
+                                       _mm_cmpeq_epi8(folded, _mm_set1_epi8(static_cast<char>(0xF5))));
+    masks.tildes |= bits_of(tilde) << k;
   }
-  for (const unsigned char c : {0xE3, 0xF5, 0xC3, 0xD5}) classes[c] |= kTilde;
-  for (int c = 'A'; c <= 'Z'; ++c) classes[static_cast<std::size_t>(c)] |= kFoldedCapital;
-  return classes;
-}();
+#else
+  for (int k = 0; k < 64; ++k) {
+    const auto b = static_cast<unsigned char>(p[k]);
+    const std::uint64_t bit = std::uint64_t{1} << k;
+    if (language::letter(b)) masks.letters |= bit;
+    if (b >= 'A' && b <= 'Z') masks.capitals |= bit;
+    if ((b | 0x20) == 0xE3 || (b | 0x20) == 0xF5) masks.tildes |= bit;
+  }
+#endif
+  return masks;
+}
 
 // The words that tell the languages apart, before the counter stops.
 constexpr std::uint64_t kEnoughWords = 5000;
+
+// Calls on_word(word, capital, tilde) for each word of `text` in turn,
+// with whether it holds a capital A to Z and an a or o with tilde, until
+// it returns true.
+template <typename OnWord>
+void for_each_word(std::string_view text, OnWord&& on_word) {
+  // The text is looked at 64 bytes at a time: the words' bounds, and
+  // whether a word holds a capital or an a/o with tilde, come from bit
+  // masks, so that a word costs a few operations besides its lookup. The
+  // last block is read from a copy padded with NULs, which end a word (a
+  // block of them follows a text that ends in a word at a block's end).
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  bool runs_on = false;   // the last word of the block before runs on:
+  std::size_t start = 0;  // where it starts,
+  bool capital = false;   // and what it holds up to this block
+  bool tilde = false;
+  char padded[64];
+  for (std::size_t block = 0; block < size || runs_on; block += 64) {
+    const char* bytes = data + block;
+    if (size - block < 64) {
+      std::memset(padded, 0, sizeof padded);
+      std::memcpy(padded, bytes, size - block);
+      bytes = padded;
+    }
+    const CounterMasks masks = counter_masks(bytes);
+    const std::uint64_t letter_before = (masks.letters << 1) | (runs_on ? 1 : 0);
+    std::uint64_t starts = masks.letters & ~letter_before;
+    std::uint64_t ends = ~masks.letters & letter_before;
+    // Starts and ends alternate: each end closes the word that runs on or
+    // the first start not closed yet.
+    while (ends != 0) {
+      const int end = std::countr_zero(ends);
+      ends &= ends - 1;
+      std::uint64_t bits = (std::uint64_t{1} << end) - 1;
+      if (runs_on) {
+        runs_on = false;
+      } else {
+        const int first = std::countr_zero(starts);
+        starts &= starts - 1;
+        start = block + static_cast<std::size_t>(first);
+        bits &= ~std::uint64_t{0} << first;
+        capital = false;
+        tilde = false;
+      }
+      if (on_word(std::string_view(data + start, block + static_cast<std::size_t>(end) - start),
+                  capital || (masks.capitals & bits) != 0, tilde || (masks.tildes & bits) != 0)) {
+        return;
+      }
+    }
+    if (starts != 0) {
+      // A start left over begins a word that reaches the block's end.
+      const int first = std::countr_zero(starts);
+      runs_on = true;
+      start = block + static_cast<std::size_t>(first);
+      capital = (masks.capitals >> first) != 0;
+      tilde = (masks.tildes >> first) != 0;
+    } else if (runs_on) {
+      capital = capital || masks.capitals != 0;
+      tilde = tilde || masks.tildes != 0;
+    }
+  }
+}
 
 }  // namespace
 
@@ -133,48 +234,39 @@ Wrap resolve_wrap(const ReadOptions& options, std::string_view decoded_text) {
 }
 
 void LanguageCounter::add_text(std::string_view text) {
+  if (full()) return;
   const language::WordList& stopwords = language::stopwords_of_both();
-  const auto classes = [](char c) { return kCounterClasses[static_cast<unsigned char>(c)]; };
-  const char* at = text.data();
-  const char* const end = at + text.size();
-  while (at != end && !full()) {
-    while (at != end && !(classes(*at) & kWordByte)) ++at;
-    const char* const start = at;
-    // Whether the word holds an a or o with tilde or a capital, noted as
-    // it is read (a search of the word afterwards cost more than the
-    // lookup).
-    std::uint8_t seen = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-      // Small letters a to z, most of a word's bytes, eight at a time; they
-      // add nothing to `seen`. The byte that ends them is read below.
-      constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-      while (end - at >= 8) {
-        std::uint64_t bytes;
-        std::memcpy(&bytes, at, sizeof bytes);
-        const std::uint64_t others = ~language::bytes_between(bytes, 'a', 'z') & kHigh;
-        if (others == 0) {
-          at += 8;
-          continue;
-        }
-        at += std::countr_zero(others) / 8;
-        break;
-      }
+  std::uint64_t english = english_;
+  std::uint64_t portuguese = portuguese_;
+  const char* const end = text.data() + text.size();
+  for_each_word(text, [&](std::string_view word, bool capital, bool tilde) {
+    // One lookup tells both lists. Most words are short enough to be
+    // looked up from one load, and most have no capital to fold.
+    unsigned lists;
+    if (std::endian::native == std::endian::little && word.size() <= 8 && end - word.data() >= 8) {
+      std::uint64_t bytes;
+      std::memcpy(&bytes, word.data(), sizeof bytes);
+      if (word.size() < 8) bytes &= (std::uint64_t{1} << (8 * word.size())) - 1;
+      if (capital) bytes |= language::bytes_between(bytes, 'A', 'Z') >> 2;
+      lists = stopwords.lists_of_short(bytes, word.size());
+    } else {
+      lists = capital ? stopwords.lists_folded(word) : stopwords.lists(word);
     }
-    for (std::uint8_t byte_class; at != end && ((byte_class = classes(*at)) & kWordByte); ++at) seen |= byte_class;
-    if (at == start) break;
-    // One lookup tells both lists; most words have no capital to fold.
-    const std::string_view word(start, static_cast<std::size_t>(at - start));
-    const unsigned lists = (seen & kFoldedCapital) ? stopwords.lists_folded(word) : stopwords.lists(word);
     if (lists == language::kEnglishStopword) {
-      ++english_;
+      ++english;
     } else if (lists == language::kPortugueseStopword) {
-      ++portuguese_;
-    } else if (seen & kTilde) {
+      ++portuguese;
+    } else if (tilde) {
       // The lists share many short words; a/o with tilde are Portuguese
       // alone and tell short texts apart.
-      ++portuguese_;
+      ++portuguese;
+    } else {
+      return false;
     }
-  }
+    return english + portuguese >= kEnoughWords;
+  });
+  english_ = english;
+  portuguese_ = portuguese;
 }
 
 Language LanguageCounter::language() const {

@@ -57,6 +57,9 @@ class LanguageCounter {
   void add_text(std::string_view text);
   Language language() const;
   bool full() const;
+  // The words counted so far for each language.
+  std::uint64_t english_words() const { return english_; }
+  std::uint64_t portuguese_words() const { return portuguese_; }
 
  private:
   std::uint64_t english_ = 0;

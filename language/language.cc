@@ -18,21 +18,53 @@ void lowercase(std::string_view word, std::string& out) {
   std::transform(word.begin(), word.end(), out.begin(), fold);
 }
 
+namespace {
+
+// The slots of an open hash table, a power of two, at least 16 and
+// `at_least`; `shift` becomes 64 less its log2, which takes a 64-bit
+// hash's top bits to a slot.
+std::size_t table_slots(std::size_t at_least, int& shift) {
+  std::size_t slots = 16;
+  shift = 60;
+  while (slots < at_least) {
+    slots *= 2;
+    --shift;
+  }
+  return slots;
+}
+
+}  // namespace
+
 WordList::WordList(std::span<const std::string_view> entries) : WordList(std::span(&entries, 1)) {}
 
 WordList::WordList(std::span<const std::span<const std::string_view>> lists) {
   std::size_t entries = 0;
   for (const std::span<const std::string_view> list : lists) entries += list.size();
-  std::size_t slots = 16;
-  shift_ = 60;
-  while (slots < entries * 2) {
-    slots *= 2;
-    --shift_;
-  }
+  const std::size_t slots = table_slots(entries * 2, shift_);
   slots_.resize(slots);
   lists_.resize(slots);
   for (std::size_t i = 0; i < lists.size() && i < 8; ++i) {
     for (std::string_view entry : lists[i]) add(entry, static_cast<std::uint8_t>(1u << i));
+  }
+  // The short entries again, keyed by their bytes alone (as key_of puts
+  // them in the low half of a key on a little-endian machine).
+  std::size_t short_entries = 0;
+  for (const Key& key : slots_) short_entries += key != Key{} && (key.high >> 56) <= 9 ? 1 : 0;
+  const std::size_t short_slots = table_slots(short_entries * 4, short_shift_);
+  short_slots_.resize(short_slots);
+  short_lists_.resize(short_slots);
+  for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
+    const Key& key = slots_[slot];
+    const std::size_t size = static_cast<std::size_t>(key.high >> 56) - 1;
+    if (key == Key{} || size > 8) continue;
+    // A NUL inside the entry: no word that lists_of_short takes equals it.
+    bool nul = false;
+    for (std::size_t i = 0; i < size; ++i) nul = nul || ((key.low >> (8 * i)) & 0xFF) == 0;
+    if (nul) continue;
+    std::size_t i = static_cast<std::size_t>((key.low * 0x9E3779B97F4A7C15ull) >> short_shift_);
+    while (short_slots_[i] != 0) i = (i + 1) & (short_slots - 1);
+    short_slots_[i] = key.low;
+    short_lists_[i] = lists_[slot];
   }
 }
 
@@ -61,56 +93,6 @@ void WordList::add(std::string_view entry, std::uint8_t lists) {
   longest_ = std::max(longest_, entry.size());
 }
 
-inline WordList::Key WordList::key_of(std::string_view word) {
-  // Loads of fixed sizes, which compile to plain moves: two that overlap
-  // cover any size between them, and the overlapping bytes are equal.
-  const char* p = word.data();
-  const std::size_t size = word.size();
-  const auto load64 = [](const char* at) {
-    std::uint64_t v;
-    std::memcpy(&v, at, sizeof v);
-    return v;
-  };
-  const auto load32 = [](const char* at) {
-    std::uint32_t v;
-    std::memcpy(&v, at, sizeof v);
-    return std::uint64_t{v};
-  };
-  const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i); };
-  Key key;
-  if (size >= 8) {
-    key.low = load64(p);
-    if (size > 8) key.high = load64(p + size - 8) >> (8 * (16 - size));
-  } else if (size >= 4) {
-    key.low = load32(p) | (load32(p + size - 4) << (8 * (size - 4)));
-  } else if (size > 0) {
-    key.low = byte(0) | byte(size / 2) | byte(size - 1);
-  }
-  key.high |= std::uint64_t{size + 1} << (8 * (kInline - sizeof key.low));
-  return key;
-}
-
-WordList::Key WordList::folded(Key key) {
-  // Eight bytes at a time: a byte whose value is from 'A' to 'Z' gains
-  // 0x20. The size byte (at most 16) is no capital.
-  const auto fold8 = [](std::uint64_t x) { return x | (bytes_between(x, 'A', 'Z') >> 2); };
-  return Key{fold8(key.low), fold8(key.high)};
-}
-
-std::size_t WordList::first_slot(const Key& key) const {
-  // The top bits of a product depend on every bit of the key.
-  const std::uint64_t h = (key.low * 0x9E3779B97F4A7C15ull) ^ (key.high * 0xD6E8FEB86659FD93ull);
-  return static_cast<std::size_t>((h ^ (h >> 31)) * 0x94D049BB133111EBull >> shift_);
-}
-
-std::size_t WordList::find(const Key& key) const {
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = first_slot(key); slots_[i] != Key{}; i = (i + 1) & mask) {
-    if (slots_[i] == key) return i;
-  }
-  return kNone;
-}
-
 std::size_t WordList::find_long(std::string_view word, bool fold) const {
   const auto at = std::find_if(long_entries_.begin(), long_entries_.end(), [&](std::string_view entry) {
     return entry.size() == word.size() &&
@@ -129,21 +111,6 @@ bool WordList::contains_folded(std::string_view word) const {
   if (word.size() > longest_) return false;
   return (word.size() <= kInline ? find(folded(key_of(word))) : find_long(word, true)) != kNone;
 }
-
-inline unsigned WordList::lists_of(std::string_view word, bool fold) const {
-  if (word.size() > longest_) return 0;
-  if (word.size() <= kInline) {
-    const Key key = key_of(word);
-    const std::size_t at = find(fold ? folded(key) : key);
-    return at == kNone ? 0 : lists_[at];
-  }
-  const std::size_t at = find_long(word, fold);
-  return at == kNone ? 0 : long_lists_[at];
-}
-
-unsigned WordList::lists_folded(std::string_view word) const { return lists_of(word, true); }
-
-unsigned WordList::lists(std::string_view word) const { return lists_of(word, false); }
 
 const Language& english() {
   static const WordList stopwords(english_words::stopwords);

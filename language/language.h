@@ -6,8 +6,10 @@
 #define KERNOVA_LANGUAGE_LANGUAGE_H_
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -167,6 +169,12 @@ class WordList {
   // The lists that hold `word` as it is, unfolded: lists_folded(word) for
   // a word without a capital A to Z, at less cost.
   unsigned lists(std::string_view word) const;
+  // lists(word) for a word of 1 to 8 bytes, none of them NUL, given as a
+  // number: its bytes, the first in the lowest byte, zeros above (on a
+  // little-endian machine, what a load of the word from memory gives once
+  // the bytes past it are cleared). Cheaper than lists() for a caller that
+  // has it so: one product finds its slot in a table of such entries.
+  unsigned lists_of_short(std::uint64_t bytes, std::size_t size) const;
 
   // The number of distinct entries.
   std::size_t size() const { return size_; }
@@ -197,9 +205,95 @@ class WordList {
   int shift_ = 0;                    // 64 - log2(slots): a hash's top bits pick the first slot
   std::vector<std::string_view> long_entries_;
   std::vector<std::uint8_t> long_lists_;
+  // The entries of 1 to 8 bytes without a NUL again, each as the number
+  // lists_of_short takes (0 marks a free slot), a quarter full at most.
+  std::vector<std::uint64_t> short_slots_;
+  std::vector<std::uint8_t> short_lists_;
+  int short_shift_ = 0;
   std::size_t size_ = 0;
   std::size_t longest_ = 0;
 };
+
+// The lookups, inline: words are looked up in loops over whole texts.
+inline WordList::Key WordList::key_of(std::string_view word) {
+  // Loads of fixed sizes, which compile to plain moves: two that overlap
+  // cover any size between them, and the overlapping bytes are equal.
+  const char* p = word.data();
+  const std::size_t size = word.size();
+  const auto load64 = [](const char* at) {
+    std::uint64_t v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+  };
+  const auto load32 = [](const char* at) {
+    std::uint32_t v;
+    std::memcpy(&v, at, sizeof v);
+    return std::uint64_t{v};
+  };
+  const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i); };
+  Key key;
+  if (size >= 8) {
+    key.low = load64(p);
+    if (size > 8) key.high = load64(p + size - 8) >> (8 * (16 - size));
+  } else if (size >= 4) {
+    key.low = load32(p) | (load32(p + size - 4) << (8 * (size - 4)));
+  } else if (size > 0) {
+    key.low = byte(0) | byte(size / 2) | byte(size - 1);
+  }
+  key.high |= std::uint64_t{size + 1} << (8 * (kInline - sizeof key.low));
+  return key;
+}
+
+inline WordList::Key WordList::folded(Key key) {
+  // Eight bytes at a time: a byte whose value is from 'A' to 'Z' gains
+  // 0x20. The size byte (at most 16) is no capital.
+  const auto fold8 = [](std::uint64_t x) { return x | (bytes_between(x, 'A', 'Z') >> 2); };
+  return Key{fold8(key.low), fold8(key.high)};
+}
+
+inline std::size_t WordList::first_slot(const Key& key) const {
+  // The top bits of a product depend on every bit of the key.
+  const std::uint64_t h = (key.low * 0x9E3779B97F4A7C15ull) ^ (key.high * 0xD6E8FEB86659FD93ull);
+  return static_cast<std::size_t>((h ^ (h >> 31)) * 0x94D049BB133111EBull >> shift_);
+}
+
+inline std::size_t WordList::find(const Key& key) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = first_slot(key); slots_[i] != Key{}; i = (i + 1) & mask) {
+    if (slots_[i] == key) return i;
+  }
+  return kNone;
+}
+
+inline unsigned WordList::lists_of(std::string_view word, bool fold) const {
+  if (word.size() > longest_) return 0;
+  if (word.size() <= kInline) {
+    const Key key = key_of(word);
+    const std::size_t at = find(fold ? folded(key) : key);
+    return at == kNone ? 0 : lists_[at];
+  }
+  const std::size_t at = find_long(word, fold);
+  return at == kNone ? 0 : long_lists_[at];
+}
+
+inline unsigned WordList::lists_folded(std::string_view word) const { return lists_of(word, true); }
+
+inline unsigned WordList::lists(std::string_view word) const { return lists_of(word, false); }
+
+inline unsigned WordList::lists_of_short(std::uint64_t bytes, std::size_t size) const {
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::size_t mask = short_slots_.size() - 1;
+    for (std::size_t i = (bytes * 0x9E3779B97F4A7C15ull) >> short_shift_; short_slots_[i] != 0;
+         i = (i + 1) & mask) {
+      if (short_slots_[i] == bytes) return short_lists_[i];
+    }
+    return 0;
+  } else {
+    char word[sizeof bytes];
+    for (std::size_t i = 0; i < sizeof bytes; ++i) word[i] = static_cast<char>(bytes >> (8 * i));
+    return lists(std::string_view(word, size));
+  }
+}
 
 // One language edition's resources. The summarizer adds its stemmer to this
 // (summarizer/edition.h); the splitter needs only the abbreviations.

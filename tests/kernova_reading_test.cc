@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "api/text_traits.h"
 #include "base/utf8.h"
 #include "kernova/kernova.hpp"
+#include "language/language.h"
+#include "language/word_lists.h"
 #include "tests/test_util.h"
 
 namespace kernova::api {
@@ -395,6 +399,100 @@ TEST(ReadingTest, AutomaticLanguage) {
   EXPECT_EQ(summarize(texts, {}).language, Language::kEnglish);
   EXPECT_EQ(languages().size(), 2u);
   EXPECT_THROW(stem("words", Language::kAutomatic), Error);
+}
+
+// The counts of a plain reading: each run of letters looked up in each
+// language's list, one word at a time, until 5000 words are counted.
+struct PlainCounts {
+  std::uint64_t english = 0;
+  std::uint64_t portuguese = 0;
+
+  void add_text(std::string_view text) {
+    std::size_t at = 0;
+    while (english + portuguese < 5000) {
+      while (at < text.size() && !language::is_letter(text[at])) ++at;
+      const std::size_t start = at;
+      while (at < text.size() && language::is_letter(text[at])) ++at;
+      if (at == start) return;
+      const std::string_view word = text.substr(start, at - start);
+      const bool en = language::stopword_folded(language::english(), word);
+      const bool pt = language::stopword_folded(language::portuguese(), word);
+      const bool tilde = word.find_first_of("\xE3\xF5\xC3\xD5") != std::string_view::npos;
+      if (en && !pt) {
+        ++english;
+      } else if (pt && !en) {
+        ++portuguese;
+      } else if (tilde) {
+        ++portuguese;
+      }
+    }
+  }
+};
+
+// Texts made of stopwords of both lists in any case, other words (long
+// ones too, across 64-byte blocks), letters with tilde and bytes that end
+// words, fed whole or cut anywhere: the counter counts what the plain
+// reading does.
+TEST(ReadingTest, LanguageCounterCountsAsAPlainReading) {
+  std::mt19937 random(14);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const std::span<const std::string_view> lists[] = {language::english_words::stopwords,
+                                                     language::portuguese_words::stopwords};
+  const std::string_view letters = "abcdeosxyzABCDEOSXZ019-_\xAA\xB0\xE3\xF5\xC3\xD5\xE7\xC7\xE9\xC9\xE0";
+  const std::string_view others = std::string_view(" \n\r\t.,;!?'\"()\0\xF7\xBA\xD7\xA0\xFF\xDF", 20);
+  const auto token = [&] {
+    std::string word;
+    switch (pick(6)) {
+      case 0:
+      case 1:
+      case 2: {
+        const std::span<const std::string_view> list = lists[pick(2)];
+        word = list[pick(list.size())];
+        for (char& c : word) {
+          if (pick(4) == 0 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        break;
+      }
+      case 3:
+        for (std::size_t n = 1 + pick(pick(8) == 0 ? 150 : 12); n > 0; --n)
+          word += letters[pick(letters.size())];
+        break;
+      default: {
+        // A stopword and one letter more: a near miss.
+        const std::span<const std::string_view> list = lists[pick(2)];
+        word = list[pick(list.size())];
+        word += letters[pick(letters.size())];
+      }
+    }
+    return word;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const std::size_t tokens = pick(round % 50 == 0 ? 15000 : 80);
+    for (std::size_t i = 0; i < tokens; ++i) {
+      text += token();
+      for (std::size_t n = pick(3); n > 0; --n) text += others[pick(others.size())];
+      if (pick(3) == 0) text += others[pick(others.size())];
+    }
+    // Whole, or in pieces cut anywhere (a word cut in two is two words).
+    std::vector<std::size_t> cuts = {0};
+    if (round % 2 == 1) {
+      for (std::size_t n = pick(5); n > 0; --n) cuts.push_back(pick(text.size() + 1));
+      std::sort(cuts.begin(), cuts.end());
+    }
+    cuts.push_back(text.size());
+    LanguageCounter counter;
+    PlainCounts plain;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+      const std::string_view piece = std::string_view(text).substr(cuts[i], cuts[i + 1] - cuts[i]);
+      counter.add_text(piece);
+      plain.add_text(piece);
+    }
+    SCOPED_TRACE("round " + std::to_string(round) + ": " + escape(text.substr(0, 200)));
+    ASSERT_EQ(counter.english_words(), plain.english);
+    ASSERT_EQ(counter.portuguese_words(), plain.portuguese);
+    EXPECT_EQ(counter.full(), plain.english + plain.portuguese >= 5000);
+  }
 }
 
 // ISO 8859-1 text as UTF-16 LE after its byte-order mark.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -153,7 +154,8 @@ TEST(WordListTest, SeveralListsMarkEachEntry) {
 
 // The one table of both editions' stopwords against each edition's own
 // list, on every entry of both and on words near them: capitals, a byte
-// more or less, accented capitals, and words past the longest entry.
+// more or less, accented capitals, and words past the longest entry; its
+// lookup of short words as numbers against its lookup of their bytes.
 TEST(StopwordsOfBothTest, AgreeWithEachEditionsList) {
   std::vector<std::string> words;
   for (const std::span<const std::string_view> entries : {english_words::stopwords, portuguese_words::stopwords}) {
@@ -182,6 +184,14 @@ TEST(StopwordsOfBothTest, AgreeWithEachEditionsList) {
     const unsigned expected = (stopword_folded(english(), word) ? kEnglishStopword : 0) |
                               (stopword_folded(portuguese(), word) ? kPortugueseStopword : 0);
     EXPECT_EQ(both.lists_folded(word), expected);
+    // The lookup of short words given as a number agrees with lists().
+    if (!word.empty() && word.size() <= 8 && word.find('\0') == std::string::npos) {
+      std::uint64_t bytes = 0;
+      for (std::size_t i = 0; i < word.size(); ++i) {
+        bytes |= std::uint64_t{static_cast<unsigned char>(word[i])} << (8 * i);
+      }
+      EXPECT_EQ(both.lists_of_short(bytes, word.size()), both.lists(word));
+    }
   }
   // Words of each kind are there, so that the loop above tells something.
   EXPECT_EQ(both.lists_folded("the"), kEnglishStopword);
