@@ -170,9 +170,9 @@ void run_each_jsonl(const SummarizeOptions& options, const std::vector<std::stri
       if (!errors[i].empty()) {
         StringSink error_line(Charset::kUtf8, Charset::kUtf8);
         put_error_line(files[i], std::nullopt, std::nullopt, reason_of(errors[i]), error_line);
-        lines[i] = error_line.bytes();
+        lines[i] = error_line.take();
       } else {
-        lines[i] = line.bytes();
+        lines[i] = line.take();
       }
       // Whoever finds the next line in order ready writes it out.
       std::lock_guard lock(mutex);
