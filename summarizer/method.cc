@@ -94,9 +94,10 @@ class StemCache {
 
 thread_local StemCache stem_cache;
 
-// The id of `stem` in `stems`, added (its bytes stored in `arena`) when new.
-std::uint32_t stem_id(StringIndex& stems, Arena& arena, std::string_view stem) {
-  const StringIndex::Probe probe(stem, StringIndex::hash(stem));
+// The id of `stem` (whose hash is `hash`) in `stems`, added (its bytes
+// stored in `arena`) when new.
+std::uint32_t stem_id(StringIndex& stems, Arena& arena, std::string_view stem, std::uint64_t hash) {
+  const StringIndex::Probe probe(stem, hash);
   std::size_t free_slot;
   std::uint32_t id = stems.find(probe, free_slot);
   if (id == StringIndex::kMissing) id = stems.add_at(probe, arena.store(stem), free_slot);
@@ -178,7 +179,7 @@ class WordCache {
   std::uint32_t add(const StringIndex::Probe& probe, std::size_t free_slot, std::string& scratch) {
     const std::string_view word = probe.key();
     stem_(word, scratch);
-    const std::uint32_t stem = stem_id(stems_, arena_, scratch);
+    const std::uint32_t stem = stem_id(stems_, arena_, scratch, StringIndex::hash(scratch));
     if (stem == stem_runs_.size()) stem_runs_.push_back(0);
     const std::uint32_t packed = stem << 1 | (language::stopword_folded(*language_, word) ? 1u : 0u);
     word_info_.push_back(packed);
@@ -413,6 +414,11 @@ void Vocabulary::reserve(std::size_t words) {
   if (tables_ != Tables::kOwn) return;
   words_.reserve(words);
   word_info_.reserve(words);
+  // A large vocabulary has about two words to a stem (a dictionary's): room
+  // for half as many stems as that spares the stems' table most of the
+  // growths that rehash its stems again and again, at little cost in memory
+  // to a text of few words.
+  stems_.reserve(words / 4);
 }
 
 void Vocabulary::keep_own_tables() {
@@ -490,17 +496,29 @@ void Vocabulary::words(std::span<const std::string_view> words, std::span<Word> 
     ids_[k] = words_.find(probes_[k]);
     if (ids_[k] != StringIndex::kMissing) __builtin_prefetch(&word_info_[ids_[k]]);
   }
+  new_words_.clear();
+  new_stems_.clear();
   for (std::size_t k = 0; k < words.size(); ++k) {
-    out[k] = ids_[k] != StringIndex::kMissing ? info_of(word_info_[ids_[k]]) : find_or_add(probes_[k]);
+    if (ids_[k] == StringIndex::kMissing) ids_[k] = add_word(probes_[k]);
   }
+  number_new_stems();
+  for (std::size_t k = 0; k < words.size(); ++k) out[k] = info_of(word_info_[ids_[k]]);
 }
 
 Vocabulary::Word Vocabulary::find_or_add(const StringIndex::Probe& probe) {
+  new_words_.clear();
+  new_stems_.clear();
+  const std::uint32_t id = add_word(probe);
+  number_new_stems();
+  return info_of(word_info_[id]);
+}
+
+std::uint32_t Vocabulary::add_word(const StringIndex::Probe& probe) {
   // One search finds the word or where it goes (a word new to the batch
   // may have come earlier in it).
   std::size_t free_slot;
   const std::uint32_t id = words_.find(probe, free_slot);
-  if (id != StringIndex::kMissing) return info_of(word_info_[id]);
+  if (id != StringIndex::kMissing) return id;
 
   const std::string_view word = probe.key();
   // The thread's stem cache holds the first words it met, the common ones,
@@ -514,11 +532,28 @@ Vocabulary::Word Vocabulary::find_or_add(const StringIndex::Probe& probe) {
     edition_.stem(word, scratch_);
     stem_bytes = scratch_;
   }
-  const std::uint32_t stem = stem_id(stems_, arena_, stem_bytes);
-  const Word info{stem, language::stopword_folded(edition_.language, word)};
-  words_.add_at(probe, arena_.store(word), free_slot);
-  word_info_.push_back(stem << 1 | (info.stopword ? 1u : 0u));
-  return info;
+  new_stems_.append(stem_bytes);
+  const std::uint32_t added = words_.add_at(probe, arena_.store(word), free_slot);
+  new_words_.push_back(NewWord{added, new_stems_.size(), 0});
+  word_info_.push_back(language::stopword_folded(edition_.language, word) ? 1u : 0u);
+  return added;
+}
+
+void Vocabulary::number_new_stems() {
+  // The slot of a new word's stem is seldom one looked at lately: the
+  // slots are all asked for before the first search.
+  std::size_t begin = 0;
+  for (NewWord& added : new_words_) {
+    added.stem_hash = StringIndex::hash(std::string_view(new_stems_).substr(begin, added.stem_end - begin));
+    stems_.prefetch(added.stem_hash);
+    begin = added.stem_end;
+  }
+  begin = 0;
+  for (const NewWord& added : new_words_) {
+    const std::string_view stem = std::string_view(new_stems_).substr(begin, added.stem_end - begin);
+    word_info_[added.id] |= stem_id(stems_, arena_, stem, added.stem_hash) << 1;
+    begin = added.stem_end;
+  }
 }
 
 std::vector<std::uint32_t> Vocabulary::take_stems(Vocabulary& other) {

@@ -247,6 +247,15 @@ class Vocabulary {
   std::vector<std::uint64_t> hashes_;  // work space of words()
   std::vector<StringIndex::Probe> probes_;
   std::vector<std::uint32_t> ids_;
+  // The words a batch added, whose stems (one after another in
+  // new_stems_) are yet to be numbered, in order.
+  struct NewWord {
+    std::uint32_t id;
+    std::size_t stem_end;
+    std::uint64_t stem_hash;
+  };
+  std::vector<NewWord> new_words_;
+  std::string new_stems_;
   // With a shared table: the table, this run's number there, and each stem
   // id's stem (its bytes kept by the table).
   WordCache* cache_ = nullptr;
@@ -258,6 +267,11 @@ class Vocabulary {
   bool use_shared();
   Word shared_word(std::string_view word, std::uint64_t hash);
   Word find_or_add(const StringIndex::Probe& probe);
+  // The id of the word `probe` looks for; a new word is added, stemmed and
+  // noted in new_words_, its Word's stem left 0 until number_new_stems.
+  std::uint32_t add_word(const StringIndex::Probe& probe);
+  // Gives the words noted in new_words_ their stems' ids, in order.
+  void number_new_stems();
   static Word info_of(std::uint32_t packed) { return Word{packed >> 1, (packed & 1) != 0}; }
 };
 
