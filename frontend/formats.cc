@@ -218,7 +218,11 @@ void write_json(const api::SummaryWalk& summary, const FormatContext& context, b
   json.key("language");
   json.string(language_code(summary.language));
   json.key("options");
-  write_options(context.options, json);
+  if (context.options_json.empty() || sink.to() != Charset::kUtf8) {
+    write_options(context.options, json);
+  } else {
+    sink.put_converted(context.options_json);
+  }
   json.key("inputs");
   json.open('[', true);
   for (std::size_t i = 0; i < context.names.size(); ++i) {
@@ -303,6 +307,13 @@ void write_json(const api::SummaryWalk& summary, const FormatContext& context, b
 }
 
 }  // namespace
+
+std::string options_json(const SummarizeOptions& options, OutputFormat format) {
+  StringSink sink(Charset::kUtf8, Charset::kUtf8);
+  JsonWriter json(sink, format == OutputFormat::kJson);
+  write_options(options, json);
+  return sink.take();
+}
 
 std::string_view method_name(api::Method method) {
   return method == api::Method::kCentroid ? "centroid" : "classic";
@@ -482,6 +493,25 @@ void write_summary_to(const api::SummaryWalk& summary, const FormatContext& cont
 }
 
 void put_json_string(std::string_view text, Sink& sink, bool converted) {
+  // A short text of plain ASCII (a stem, a name of an option's value) is
+  // the same bytes in the sink's encoding, UTF-16 aside: put at once with
+  // its quotes.
+  if (constexpr std::size_t kShort = 30;
+      text.size() <= kShort && (sink.to() == Charset::kUtf8 || sink.to() == Charset::kLatin1)) {
+    char quoted[kShort + 2];
+    bool plain = true;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(text[i]);
+      plain = plain && byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
+      quoted[i + 1] = text[i];
+    }
+    if (plain) {
+      quoted[0] = '"';
+      quoted[text.size() + 1] = '"';
+      sink.put_converted(std::string_view(quoted, text.size() + 2));
+      return;
+    }
+  }
   constexpr char kHex[] = "0123456789abcdef";
   const auto put = [&](std::string_view bytes) {
     if (converted) {

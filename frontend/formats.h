@@ -46,7 +46,15 @@ struct FormatContext {
   // With --input jsonl: the line's number (from 1) and its "id" as JSON.
   std::optional<std::size_t> line;
   std::optional<std::string> id;
+  // What options_json(options, format) gives, for a caller that writes
+  // many summaries with the same options and made it once; empty: it is
+  // made for this summary.
+  std::string_view options_json = {};
 };
+
+// The value of the "options" member that `format` (json or jsonl) writes
+// for `options`, in UTF-8.
+std::string options_json(const SummarizeOptions& options, OutputFormat format);
 
 // The encoding the summary's bytes come in.
 Charset summary_charset(const api::SummaryWalk& summary);

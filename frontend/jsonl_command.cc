@@ -64,6 +64,7 @@ struct CloseFile {
 // messages of the lines that failed.
 std::string run_lines(const SummarizeOptions& options, const std::string& name, std::FILE* file, Sink& sink,
                       std::FILE* out) {
+  const std::string options_bytes = options_json(options, OutputFormat::kJsonl);
   std::string failures;
   char* buffer = nullptr;
   std::size_t capacity = 0;
@@ -95,7 +96,8 @@ std::string run_lines(const SummarizeOptions& options, const std::string& name, 
       const api::SummaryWalk summary = api::summarize_walk(texts, options.summary);
       const std::string names[] = {name};
       sink.set_from(summary_charset(summary));
-      write_summary(summary, OutputFormat::kJsonl, FormatContext{options, names, texts, number, id}, sink);
+      write_summary(summary, OutputFormat::kJsonl,
+                    FormatContext{options, names, texts, number, id, options_bytes}, sink);
     } catch (const nlohmann::json::parse_error& error) {
       reason = "not valid JSON (byte " + std::to_string(error.byte) + ")";
     } catch (const std::invalid_argument& error) {
@@ -140,6 +142,7 @@ void run_jsonl_input(const SummarizeOptions& options, const std::vector<std::str
 void run_each_jsonl(const SummarizeOptions& options, const std::vector<std::string>& files, unsigned jobs,
                     std::FILE* out) {
   std::unique_ptr<Sink> sink = open_output(options, files, out);
+  const std::string options_bytes = options_json(options, OutputFormat::kJsonl);
   std::vector<std::optional<std::string>> lines(files.size());
   std::vector<std::string> errors(files.size());
   std::mutex mutex;
@@ -159,7 +162,7 @@ void run_each_jsonl(const SummarizeOptions& options, const std::vector<std::stri
         const std::string names[] = {files[i]};
         line.set_from(summary_charset(summary));
         write_summary(summary, OutputFormat::kJsonl,
-                      FormatContext{options, names, texts, std::nullopt, std::nullopt}, line);
+                      FormatContext{options, names, texts, std::nullopt, std::nullopt, options_bytes}, line);
       } catch (const Failure& failure) {
         errors[i] = failure.what();
       } catch (const api::Error& error) {

@@ -49,7 +49,9 @@ api::SummaryWalk summarize_texts(std::vector<std::string> texts, const Summarize
 
 // Summarizes one file into its output file; throws Failure with the
 // message for that file. Returns its -v note, or nothing without -v.
-std::string summarize_one(const SummarizeOptions& options, const std::string& input, const std::string& output) {
+// `options_bytes`: options_json() for the format, or empty.
+std::string summarize_one(const SummarizeOptions& options, const std::string& input,
+                          const std::string& output, std::string_view options_bytes) {
   try {
     std::vector<std::string> read(1);
     read[0] = read_input(input, nullptr);
@@ -57,8 +59,8 @@ std::string summarize_one(const SummarizeOptions& options, const std::string& in
     const api::SummaryWalk summary = summarize_texts(std::move(read), options, kept);
     const std::string_view texts[] = {kept[0]};
     const std::string names[] = {input};
-    write_summary_to(summary, FormatContext{options, names, texts, std::nullopt, std::nullopt}, output,
-                     base::Naming::kProgram, nullptr);
+    write_summary_to(summary, FormatContext{options, names, texts, std::nullopt, std::nullopt, options_bytes},
+                     output, base::Naming::kProgram, nullptr);
     return options.verbose ? summary_note(input, summary, 0, options.summary.read) : std::string();
   } catch (const api::Error& error) {
     throw input_failure(input, error.what());
@@ -448,6 +450,9 @@ std::vector<std::string> run_each(const SummarizeOptions& options, const std::ve
   std::vector<std::string> errors(files.size());
   std::vector<std::string> notes(files.size());
 
+  // JSON's options, the same for every file, are made once.
+  const std::string options_bytes =
+      options.format == OutputFormat::kJson ? options_json(options, options.format) : std::string();
   // The umask is read once for the run, not once for each file replaced,
   // and the files replaced are removed beside the work.
   const base::UmaskHint umask_hint;
@@ -462,7 +467,7 @@ std::vector<std::string> run_each(const SummarizeOptions& options, const std::ve
         try {
           std::optional<base::TargetHint> hint;
           if (looks[i]) hint.emplace(outputs[i], *looks[i]);
-          notes[i] = summarize_one(options, files[i], outputs[i]);
+          notes[i] = summarize_one(options, files[i], outputs[i], options_bytes);
         } catch (const Failure& failure) {
           errors[i] = failure.what();
         } catch (const std::bad_alloc&) {

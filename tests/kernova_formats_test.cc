@@ -806,5 +806,50 @@ TEST(JsonStringTest, EscapesMatchOneByteAtATime) {
   }
 }
 
+// The options' JSON made once for many summaries is what each summary
+// writes when it makes its own, in both JSON formats, for options of every
+// kind: lengths of each kind, a query in ISO 8859-1 and in UTF-8 (written
+// as UTF-8), the flags and the reading options.
+TEST(OptionsJsonTest, MadeOnceAsEachSummaryMakesIt) {
+  const std::string_view texts[] = {kLatin1Text};
+  const std::vector<std::string> names = {"caf\xE9.txt"};
+  std::vector<frontend::SummarizeOptions> all(6);
+  all[1].summary.length = api::Share{1, 3};
+  all[1].summary.query = "caf\xE9 leite";
+  all[1].summary.condense = true;
+  all[2].summary.length = api::MaxWords{40};
+  all[2].summary.query = "caf\xC3\xA9 \"com\"";
+  all[2].summary.read.unwrap = true;
+  all[3].summary.length = api::MaxSentences{2};
+  all[3].summary.average = true;
+  all[3].summary.read.language = api::Language::kPortuguese;
+  all[3].summary.read.encoding = api::Encoding::kLatin1;
+  all[4].summary.length = api::Rate{0.35f};
+  all[4].summary.read.wrap = api::Wrap::kLines;
+  all[4].output_encoding = frontend::OutputEncoding::kInput;
+  all[5].summary.length = api::Rate{-1.0f};
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const frontend::SummarizeOptions& options = all[i];
+    const api::SummaryWalk walk = api::summarize_walk(texts, options.summary);
+    for (const frontend::OutputFormat format :
+         {frontend::OutputFormat::kJson, frontend::OutputFormat::kJsonl}) {
+      SCOPED_TRACE("options " + std::to_string(i) + ", format " + std::to_string(static_cast<int>(format)));
+      const std::string made = frontend::options_json(options, format);
+      const auto write = [&](std::string_view options_json) {
+        const frontend::FormatContext context{options,      names,        texts,
+                                              std::nullopt, std::nullopt, options_json};
+        frontend::StringSink sink(frontend::summary_charset(walk), frontend::output_charset(walk, context));
+        frontend::write_summary(walk, format, context, sink);
+        return sink.take();
+      };
+      const std::string own = write({});
+      EXPECT_EQ(first_difference(write(made), own), std::nullopt);
+      EXPECT_NE(
+          own.find("\"options\":" + std::string(format == frontend::OutputFormat::kJson ? " " : "") + made),
+          std::string::npos);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kernova::testing
