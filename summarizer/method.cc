@@ -250,64 +250,6 @@ void Arena::adopt(Arena& other) {
   other.left_ = 0;
 }
 
-inline StringIndex::Slot StringIndex::slot_for(std::string_view key, std::uint64_t hash) {
-  Slot slot;
-  // A short key's bytes, zeros after its end: from loads of fixed sizes
-  // (two that overlap cover any size between them), which compile to plain
-  // moves where a copy of the key's size would not.
-  const char* const p = key.data();
-  const std::size_t size = key.size();
-  if (size > sizeof(Slot::head)) {
-    slot.head = reinterpret_cast<std::uintptr_t>(p);
-  } else if (size == 8) {
-    std::memcpy(&slot.head, p, 8);
-  } else if (size >= 4) {
-    std::uint32_t first, last;
-    std::memcpy(&first, p, 4);
-    std::memcpy(&last, p + size - 4, 4);
-    slot.head = first | std::uint64_t{last} << (8 * (size - 4));
-  } else if (size > 0) {
-    const auto byte = [p](std::size_t i) {
-      return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-    };
-    slot.head = byte(0) | byte(size / 2) | byte(size - 1);
-  }
-  // The low byte holds the size (255 for any size from 255 up), so that two
-  // keys of eight bytes or fewer are equal when their slots' heads and tags
-  // are, and a short key's slot never matches a longer key's tag.
-  const auto size_byte = static_cast<std::uint32_t>(std::min<std::size_t>(key.size(), 255));
-  slot.tag = (static_cast<std::uint32_t>(hash >> 32) & ~0xFFu) | size_byte;
-  return slot;
-}
-
-StringIndex::Probe::Probe(std::string_view key, std::uint64_t hash)
-    : key_(key), hash_(hash), wanted_(slot_for(key, hash)) {}
-
-std::uint32_t StringIndex::find(const Probe& probe) const {
-  std::size_t free_slot;
-  return find(probe, free_slot);
-}
-
-std::uint32_t StringIndex::find(const Probe& probe, std::size_t& free_slot) const {
-  if (slots_.empty()) {
-    free_slot = 0;
-    return kMissing;
-  }
-  // A key of eight bytes or fewer is found from the slots alone, in a loop
-  // that calls nothing (and so saves no registers): most words are such.
-  if (probe.key_.size() > sizeof(Slot::head)) return find_long(probe, free_slot);
-  const std::size_t mask = slots_.size() - 1;
-  const Slot& wanted = probe.wanted_;
-  for (std::size_t i = probe.hash_ & mask;; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.id_plus_one == 0) {
-      free_slot = i;
-      return kMissing;
-    }
-    if (slot.tag == wanted.tag && slot.head == wanted.head) return slot.id_plus_one - 1;
-  }
-}
-
 std::uint32_t StringIndex::find_long(const Probe& probe, std::size_t& free_slot) const {
   const std::size_t mask = slots_.size() - 1;
   const Slot& wanted = probe.wanted_;
@@ -641,14 +583,45 @@ Cut find_cut(std::span<const SentenceFile> files, std::uint64_t total) {
   return Cut{files.size(), 0};
 }
 
-// Counts the lines of `pieces` into `count`.
-void count_pieces(std::span<const Piece> pieces, LineCount& count) {
+// The line feeds in `bytes`.
+std::size_t count_feeds(std::string_view bytes) {
+  std::size_t feeds = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Each byte of `found` counts the feeds in its lane, up to 255 blocks of
+  // 16 bytes; then its bytes are summed.
+  const __m128i feed = _mm_set1_epi8('\n');
+  while (i + 16 <= bytes.size()) {
+    __m128i found = _mm_setzero_si128();
+    for (int blocks = 0; blocks < 255 && i + 16 <= bytes.size(); ++blocks, i += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+      found = _mm_sub_epi8(found, _mm_cmpeq_epi8(chunk, feed));
+    }
+    const __m128i sums = _mm_sad_epu8(found, _mm_setzero_si128());
+    feeds += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  }
+#endif
+  for (; i < bytes.size(); ++i) feeds += bytes[i] == '\n' ? 1 : 0;
+  return feeds;
+}
+
+// Counts the lines of `pieces` into `count`. Unless `exact`, every line
+// counts as a sentence, blank or not: the count is then one that loading
+// never exceeds, made by counting line feeds alone.
+void count_pieces(std::span<const Piece> pieces, LineCount& count, bool exact) {
   LineBlocks blocks;
   for (const Piece& piece : pieces) {
     blocks.reset(*piece.file, piece.begin, piece.end);
     bool file_start = piece.begin == 0;
     for (std::string_view block; blocks.next(block);) {
-      count_lines(block, file_start, count);
+      if (exact) {
+        count_lines(block, file_start, count);
+      } else {
+        const std::size_t feeds = count_feeds(block);
+        count.feeds += feeds;
+        count.sentences += feeds + (!block.empty() && block.back() != '\n' ? 1 : 0);
+      }
       file_start = false;
     }
   }
@@ -686,9 +659,12 @@ void count_halves(std::span<const Piece> first, std::span<const Piece> second, b
     counted = first_shorter ? &first.back() : &second.front();
     rest = first_shorter ? 1 : 0;
   }
+  // Files whose sentences are not known are only reserved for: at most as
+  // many as their lines. The part of a known file counted is taken from
+  // its known count, and counted exactly.
   const auto count_half = [&](std::size_t h) {
-    count_pieces(unknown[h], halves[h]);
-    if (counted != nullptr && rest != h) count_pieces(std::span<const Piece>(counted, 1), part);
+    count_pieces(unknown[h], halves[h], false);
+    if (counted != nullptr && rest != h) count_pieces(std::span<const Piece>(counted, 1), part, true);
   };
   if (two_threads && (!unknown[0].empty() || !unknown[1].empty())) {
     base::side_by_side([&] { count_half(0); }, [&] { count_half(1); });
@@ -736,6 +712,7 @@ void load_lines(std::string_view text, bool file_start, Vocabulary& vocabulary, 
     std::vector<std::string_view> words;
     std::vector<Vocabulary::Word> infos;
     std::vector<std::uint32_t> stems;
+    std::vector<std::uint8_t> encoded;
   };
   // Taken here and given back at the end (the loops below work on local
   // vectors, which nothing else may change).
@@ -744,6 +721,9 @@ void load_lines(std::string_view text, bool file_start, Vocabulary& vocabulary, 
   std::vector<std::string_view> words = std::move(kept.words);
   std::vector<Vocabulary::Word> infos = std::move(kept.infos);
   std::vector<std::uint32_t> stems = std::move(kept.stems);
+  // The batch's stems as Corpus::stems holds them, appended there at once.
+  std::vector<std::uint8_t> encoded = std::move(kept.encoded);
+  constexpr std::size_t kMostNumberBytes = 10;
   std::size_t pos = 0;
   bool first_line = file_start;
   std::string_view line;
@@ -763,6 +743,8 @@ void load_lines(std::string_view text, bool file_start, Vocabulary& vocabulary, 
       if (info.stem < corpus.frequency.size()) __builtin_prefetch(&corpus.frequency[info.stem]);
     }
 
+    encoded.resize(std::max(encoded.size(), kMostNumberBytes * (lines.size() + words.size())));
+    std::uint8_t* at = encoded.data();
     std::size_t k = 0;
     for (const Line& line : lines) {
       const std::int64_t count = static_cast<std::int64_t>(line.words_end - k);
@@ -776,15 +758,18 @@ void load_lines(std::string_view text, bool file_start, Vocabulary& vocabulary, 
       // An empty line holds no word.
       if (!line.text.empty()) {
         corpus.sentences.add(count);
-        corpus.add_stems(stems);
+        at = Corpus::put(stems.size(), at);
+        for (const std::uint32_t stem : stems) at = Corpus::put(stem, at);
         corpus.size_text += count;
       }
     }
+    corpus.stems.insert(corpus.stems.end(), encoded.data(), at);
   }
   // A line of many words makes room that is not kept.
   constexpr std::size_t kMostKept = 1024;
-  if (words.capacity() <= kMostKept && stems.capacity() <= kMostKept) {
-    kept = Batch{std::move(lines), std::move(words), std::move(infos), std::move(stems)};
+  if (words.capacity() <= kMostKept && stems.capacity() <= kMostKept &&
+      encoded.size() <= kMostNumberBytes * 2 * kMostKept) {
+    kept = Batch{std::move(lines), std::move(words), std::move(infos), std::move(stems), std::move(encoded)};
   }
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -158,7 +159,7 @@ class StringIndex {
   // a key that several calls below look for.
   class Probe {
    public:
-    Probe(std::string_view key, std::uint64_t hash);
+    [[gnu::always_inline]] Probe(std::string_view key, std::uint64_t hash);
     std::string_view key() const { return key_; }
     std::uint64_t hash() const { return hash_; }
 
@@ -171,10 +172,10 @@ class StringIndex {
 
   static std::uint64_t hash(std::string_view key) { return hash_word(key); }
   std::uint32_t find(std::string_view key, std::uint64_t hash) const { return find(Probe(key, hash)); }
-  std::uint32_t find(const Probe& probe) const;
+  [[gnu::always_inline]] std::uint32_t find(const Probe& probe) const;
   // As find, and when the key is missing, sets `free_slot` to where the
   // search ended, for add_at.
-  std::uint32_t find(const Probe& probe, std::size_t& free_slot) const;
+  [[gnu::always_inline]] std::uint32_t find(const Probe& probe, std::size_t& free_slot) const;
   // `key` must not be in the index yet.
   std::uint32_t add(std::string_view key, std::uint64_t hash);
   // Adds the key `probe` looked for, stored at `key` (the same bytes), in
@@ -205,7 +206,7 @@ class StringIndex {
   // for most (9 bytes a key, where a view takes 16); a size from kLongKey
   // up is kept aside, by id.
   static constexpr std::uint8_t kLongKey = 255;
-  static Slot slot_for(std::string_view key, std::uint64_t hash);
+  [[gnu::always_inline]] static Slot slot_for(std::string_view key, std::uint64_t hash);
   // The first free slot from where a search for `hash` begins (0 in an
   // empty index).
   std::size_t first_free(std::uint64_t hash) const;
@@ -219,6 +220,66 @@ class StringIndex {
   std::vector<std::uint8_t> key_sizes_;
   std::vector<std::pair<std::uint32_t, std::size_t>> long_keys_;  // in id order
 };
+
+// The index's lookups, inline: they run for every word of a text, and are
+// kept inline (always_inline) however large the loops that call them grow.
+inline StringIndex::Slot StringIndex::slot_for(std::string_view key, std::uint64_t hash) {
+  Slot slot;
+  // A short key's bytes, zeros after its end: from loads of fixed sizes
+  // (two that overlap cover any size between them), which compile to plain
+  // moves where a copy of the key's size would not.
+  const char* const p = key.data();
+  const std::size_t size = key.size();
+  if (size > sizeof(Slot::head)) {
+    slot.head = reinterpret_cast<std::uintptr_t>(p);
+  } else if (size == 8) {
+    std::memcpy(&slot.head, p, 8);
+  } else if (size >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + size - 4, 4);
+    slot.head = first | std::uint64_t{last} << (8 * (size - 4));
+  } else if (size > 0) {
+    const auto byte = [p](std::size_t i) {
+      return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    };
+    slot.head = byte(0) | byte(size / 2) | byte(size - 1);
+  }
+  // The low byte holds the size (255 for any size from 255 up), so that two
+  // keys of eight bytes or fewer are equal when their slots' heads and tags
+  // are, and a short key's slot never matches a longer key's tag.
+  const auto size_byte = static_cast<std::uint32_t>(std::min<std::size_t>(key.size(), 255));
+  slot.tag = (static_cast<std::uint32_t>(hash >> 32) & ~0xFFu) | size_byte;
+  return slot;
+}
+
+inline StringIndex::Probe::Probe(std::string_view key, std::uint64_t hash)
+    : key_(key), hash_(hash), wanted_(slot_for(key, hash)) {}
+
+inline std::uint32_t StringIndex::find(const Probe& probe) const {
+  std::size_t free_slot;
+  return find(probe, free_slot);
+}
+
+inline std::uint32_t StringIndex::find(const Probe& probe, std::size_t& free_slot) const {
+  if (slots_.empty()) {
+    free_slot = 0;
+    return kMissing;
+  }
+  // A key of eight bytes or fewer is found from the slots alone, in a loop
+  // that calls nothing (and so saves no registers): most words are such.
+  if (probe.key_.size() > sizeof(Slot::head)) return find_long(probe, free_slot);
+  const std::size_t mask = slots_.size() - 1;
+  const Slot& wanted = probe.wanted_;
+  for (std::size_t i = probe.hash_ & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.id_plus_one == 0) {
+      free_slot = i;
+      return kMissing;
+    }
+    if (slot.tag == wanted.tag && slot.head == wanted.head) return slot.id_plus_one - 1;
+  }
+}
 
 class WordCache;
 
@@ -440,9 +501,10 @@ std::span<const std::uint32_t> stems_at(const Corpus& corpus, std::size_t senten
 // read again from the file: Summary::texts).
 void load(std::string_view sentence_file, Vocabulary& vocabulary, Corpus& corpus);
 
-// Counts the sentences and reserves room for exactly them and for their
-// stems (so that loading never moves what it has loaded; only pages that
-// are used are touched) and loads every file of `sentence_files` in order,
+// Counts the sentences (the lines of a file whose sentences are not known:
+// no fewer) and reserves room for them and for their stems (so that
+// loading never moves what it has loaded; only pages that are used are
+// touched) and loads every file of `sentence_files` in order,
 // as `load` does one after another, into an empty `vocabulary` and `corpus`
 // (stem ids included: they come out the same). A large input is loaded in
 // two halves on two threads, then joined; with no second thread to be had
