@@ -430,8 +430,8 @@ struct PlainCounts {
 };
 
 // Texts made of stopwords of both lists in any case, other words (long
-// ones too, across 64-byte blocks), letters with tilde and bytes that end
-// words, fed whole or cut anywhere: the counter counts what the plain
+// ones too, across 64-byte blocks), letters with tilde and any bytes
+// between, fed whole or cut anywhere: the counter counts what the plain
 // reading does.
 TEST(ReadingTest, LanguageCounterCountsAsAPlainReading) {
   std::mt19937 random(14);
@@ -472,7 +472,8 @@ TEST(ReadingTest, LanguageCounterCountsAsAPlainReading) {
     for (std::size_t i = 0; i < tokens; ++i) {
       text += token();
       for (std::size_t n = pick(3); n > 0; --n) text += others[pick(others.size())];
-      if (pick(3) == 0) text += others[pick(others.size())];
+      // Any byte at all, now and then: the letters are told from all others.
+      if (pick(3) == 0) text += pick(2) == 0 ? others[pick(others.size())] : static_cast<char>(pick(256));
     }
     // Whole, or in pieces cut anywhere (a word cut in two is two words).
     std::vector<std::size_t> cuts = {0};
