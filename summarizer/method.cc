@@ -434,16 +434,24 @@ void Vocabulary::words(std::span<const std::string_view> words, std::span<Word> 
   }
   for (const StringIndex::Probe& probe : probes_) words_.prefetch_key(probe);
   ids_.resize(words.size());
+  std::size_t missing = 0;
   for (std::size_t k = 0; k < words.size(); ++k) {
     ids_[k] = words_.find(probes_[k]);
-    if (ids_[k] != StringIndex::kMissing) __builtin_prefetch(&word_info_[ids_[k]]);
+    if (ids_[k] != StringIndex::kMissing) {
+      __builtin_prefetch(&word_info_[ids_[k]]);
+    } else {
+      ++missing;
+    }
   }
-  new_words_.clear();
-  new_stems_.clear();
-  for (std::size_t k = 0; k < words.size(); ++k) {
-    if (ids_[k] == StringIndex::kMissing) ids_[k] = add_word(probes_[k]);
+  // Most batches of a long text hold no new word.
+  if (missing != 0) {
+    new_words_.clear();
+    new_stems_.clear();
+    for (std::size_t k = 0; k < words.size(); ++k) {
+      if (ids_[k] == StringIndex::kMissing) ids_[k] = add_word(probes_[k]);
+    }
+    number_new_stems();
   }
-  number_new_stems();
   for (std::size_t k = 0; k < words.size(); ++k) out[k] = info_of(word_info_[ids_[k]]);
 }
 
