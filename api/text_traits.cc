@@ -57,15 +57,9 @@ CounterMasks counter_masks(const char* p) {
     // too.
     const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
     masks.capitals |= bits_of(in(bytes, 'A', 'Z')) << k;
-    if (_mm_movemask_epi8(bytes) == 0) {
-      // ASCII alone, as most text is: the letters are few ranges.
-      const __m128i letters = _mm_or_si128(
-          _mm_or_si128(in(folded, 'a', 'z'), in(bytes, '0', '9')),
-          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('-')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'))));
-      masks.letters |= bits_of(letters) << k;
-      continue;
-    }
     masks.letters |= std::uint64_t{language::letter_bits16(p + k)} << k;
+    // ASCII alone, as most text is, holds no tilde.
+    if (_mm_movemask_epi8(bytes) == 0) continue;
     const __m128i tilde = _mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8(static_cast<char>(0xE3))),
                                        _mm_cmpeq_epi8(folded, _mm_set1_epi8(static_cast<char>(0xF5))));
     masks.tildes |= bits_of(tilde) << k;

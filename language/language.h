@@ -68,21 +68,31 @@ struct ByteRange {
 inline constexpr ByteRange kFoldedLetters[] = {
     {'a', 'z'}, {0xE0, 0xE4}, {0xE7, 0xEF}, {0xF1, 0xF6}, {0xF9, 0xFC}};
 inline constexpr ByteRange kPlainLetters[] = {{'0', '9'}, {'-', '-'}, {'_', '_'}, {0xAA, 0xAA}, {0xB0, 0xB0}};
-constexpr bool letter_by_ranges(unsigned char c) {
+// The same for the bytes below 0x80 alone: most runs of 16 bytes in most
+// texts hold no other bytes, and these fewer ranges cost less.
+inline constexpr ByteRange kAsciiFoldedLetters[] = {{'a', 'z'}};
+inline constexpr ByteRange kAsciiPlainLetters[] = {{'0', '9'}, {'-', '-'}, {'_', '_'}};
+template <std::size_t kFolded, std::size_t kPlain>
+constexpr bool letter_by_ranges(unsigned char c, const ByteRange (&folded)[kFolded],
+                                const ByteRange (&plain)[kPlain]) {
   const auto in = [](unsigned char byte, ByteRange range) {
     return byte >= range.first && byte <= range.last;
   };
-  for (const ByteRange range : kFoldedLetters) {
+  for (const ByteRange range : folded) {
     if (in(static_cast<unsigned char>(c | 0x20), range)) return true;
   }
-  for (const ByteRange range : kPlainLetters) {
+  for (const ByteRange range : plain) {
     if (in(c, range)) return true;
   }
   return false;
 }
 constexpr bool ranges_match_table() {
   for (std::size_t c = 0; c < kLetterTable.size(); ++c) {
-    if (letter_by_ranges(static_cast<unsigned char>(c)) != kLetterTable[c]) return false;
+    const auto byte = static_cast<unsigned char>(c);
+    if (letter_by_ranges(byte, kFoldedLetters, kPlainLetters) != kLetterTable[c]) return false;
+    if (c < 0x80 && letter_by_ranges(byte, kAsciiFoldedLetters, kAsciiPlainLetters) != kLetterTable[c]) {
+      return false;
+    }
   }
   return true;
 }
@@ -103,6 +113,15 @@ inline std::uint32_t letter_bits16(const char* p) {
     return _mm_cmpeq_epi8(_mm_min_epu8(offset, span), offset);
   };
   __m128i found = _mm_setzero_si128();
+  if (_mm_movemask_epi8(bytes) == 0) {
+    for (const internal::ByteRange range : internal::kAsciiFoldedLetters) {
+      found = _mm_or_si128(found, in(folded, range));
+    }
+    for (const internal::ByteRange range : internal::kAsciiPlainLetters) {
+      found = _mm_or_si128(found, in(bytes, range));
+    }
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(found));
+  }
   for (const internal::ByteRange range : internal::kFoldedLetters) {
     found = _mm_or_si128(found, in(folded, range));
   }

@@ -21,10 +21,6 @@
 #include <string_view>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "base/huge_pages.h"
 #include "base/side_by_side.h"
 #include "language/language.h"
@@ -34,47 +30,6 @@
 #include "summarizer/summarize.h"
 
 namespace kernova::summarizer::method {
-
-namespace internal {
-// The letters among the bytes below 0x80, as ranges: those of
-// `kAsciiFoldedLetters` once bit 5 is set, those of `kAsciiPlainLetters` as
-// they are. In most texts most runs of 16 bytes hold no other bytes, and
-// these few ranges classify them at less cost than all the letters' ranges.
-inline constexpr language::internal::ByteRange kAsciiFoldedLetters[] = {{'a', 'z'}};
-inline constexpr language::internal::ByteRange kAsciiPlainLetters[] = {{'0', '9'}, {'-', '-'}, {'_', '_'}};
-constexpr bool ascii_ranges_match_letters() {
-  for (unsigned c = 0; c < 0x80; ++c) {
-    const unsigned folded = c | 0x20;
-    bool in = false;
-    for (const auto range : kAsciiFoldedLetters) in = in || (folded >= range.first && folded <= range.last);
-    for (const auto range : kAsciiPlainLetters) in = in || (c >= range.first && c <= range.last);
-    if (in != language::letter(static_cast<unsigned char>(c))) return false;
-  }
-  return true;
-}
-static_assert(ascii_ranges_match_letters(), "the ASCII ranges must be the letters below 0x80");
-
-// Bit k set when p[k] is a letter, for k from 0 to 15, as
-// language::letter_bits16 gives it.
-inline std::uint32_t letter_bits16(const char* p) {
-#if defined(__SSE2__)
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  if (_mm_movemask_epi8(bytes) != 0) return language::letter_bits16(p);
-  const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-  const auto in = [](__m128i v, language::internal::ByteRange range) {
-    const __m128i offset = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(range.first)));
-    const __m128i span = _mm_set1_epi8(static_cast<char>(range.last - range.first));
-    return _mm_cmpeq_epi8(_mm_min_epu8(offset, span), offset);
-  };
-  __m128i found = _mm_setzero_si128();
-  for (const auto range : kAsciiFoldedLetters) found = _mm_or_si128(found, in(folded, range));
-  for (const auto range : kAsciiPlainLetters) found = _mm_or_si128(found, in(bytes, range));
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(found));
-#else
-  return language::letter_bits16(p);
-#endif
-}
-}  // namespace internal
 
 // Calls `on_word(word)` for every word of `text`, in order. A word is a
 // maximal run of bytes for which language::is_letter holds, of any length.
@@ -95,9 +50,9 @@ void for_each_word(std::string_view text, OnWord&& on_word) {
     if (count >= 16) {
       // The last 16 bytes are read again where they overlap the others.
       for (std::size_t k = 0; k + 16 <= count; k += 16) {
-        letters |= std::uint64_t{internal::letter_bits16(data + base + k)} << k;
+        letters |= std::uint64_t{language::letter_bits16(data + base + k)} << k;
       }
-      letters |= std::uint64_t{internal::letter_bits16(data + base + count - 16)} << (count - 16);
+      letters |= std::uint64_t{language::letter_bits16(data + base + count - 16)} << (count - 16);
     } else {
       for (std::size_t k = 0; k < count; ++k) {
         letters |= std::uint64_t{language::is_letter(data[base + k])} << k;
