@@ -232,15 +232,12 @@ void LanguageCounter::add_text(std::string_view text) {
   const language::WordList& stopwords = language::stopwords_of_both();
   std::uint64_t english = english_;
   std::uint64_t portuguese = portuguese_;
-  const char* const end = text.data() + text.size();
   for_each_word(text, [&](std::string_view word, bool capital, bool tilde) {
     // One lookup tells both lists. Most words are short enough to be
     // looked up from one load, and most have no capital to fold.
     unsigned lists;
-    if (std::endian::native == std::endian::little && word.size() <= 8 && end - word.data() >= 8) {
-      std::uint64_t bytes;
-      std::memcpy(&bytes, word.data(), sizeof bytes);
-      if (word.size() < 8) bytes &= (std::uint64_t{1} << (8 * word.size())) - 1;
+    if (std::endian::native == std::endian::little && word.size() <= 8) {
+      std::uint64_t bytes = language::short_word_bits(word.data(), word.size());
       if (capital) bytes |= language::bytes_between(bytes, 'A', 'Z') >> 2;
       lists = stopwords.lists_of_short(bytes, word.size());
     } else {

@@ -61,7 +61,7 @@ WordList::WordList(std::span<const std::span<const std::string_view>> lists) {
     bool nul = false;
     for (std::size_t i = 0; i < size; ++i) nul = nul || ((key.low >> (8 * i)) & 0xFF) == 0;
     if (nul) continue;
-    std::size_t i = static_cast<std::size_t>((key.low * 0x9E3779B97F4A7C15ull) >> short_shift_);
+    std::size_t i = short_first_slot(key.low);
     while (short_slots_[i] != 0) i = (i + 1) & (short_slots - 1);
     short_slots_[i] = key.low;
     short_lists_[i] = lists_[slot];

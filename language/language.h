@@ -5,6 +5,7 @@
 #ifndef KERNOVA_LANGUAGE_LANGUAGE_H_
 #define KERNOVA_LANGUAGE_LANGUAGE_H_
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -139,6 +140,28 @@ inline std::uint32_t letter_bits16(const char* p) {
 // True for '0' to '9' only.
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The bytes of `p` as a number, for a `size` of at most 8: the first in the
+// lowest byte on a little-endian machine, zeros above the last. Made from
+// loads of fixed sizes (two that overlap cover any size between them),
+// which compile to plain moves where a copy of `size` bytes would not; no
+// byte past the word is read. Forced inline: it sits in the hot loops of
+// the lookups, whose callers would otherwise lose other inlined calls.
+[[gnu::always_inline]] inline std::uint64_t short_word_bits(const char* p, std::size_t size) {
+  if (size == 8) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+  if (size >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, p, sizeof first);
+    std::memcpy(&last, p + size - 4, sizeof last);
+    return first | std::uint64_t{last} << (8 * (size - 4));
+  }
+  const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i); };
+  return size == 0 ? 0 : byte(0) | byte(size / 2) | byte(size - 1);
+}
+
 // Folds 'A' to 'Z' to 'a' to 'z'; every other byte, accented capitals
 // included, comes back unchanged.
 constexpr char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
@@ -189,10 +212,10 @@ class WordList {
   // a word without a capital A to Z, at less cost.
   unsigned lists(std::string_view word) const;
   // lists(word) for a word of 1 to 8 bytes, none of them NUL, given as a
-  // number: its bytes, the first in the lowest byte, zeros above (on a
-  // little-endian machine, what a load of the word from memory gives once
-  // the bytes past it are cleared). Cheaper than lists() for a caller that
-  // has it so: one product finds its slot in a table of such entries.
+  // number: its bytes, the first in the lowest byte, zeros above (what
+  // short_word_bits gives on a little-endian machine). Cheaper than
+  // lists() for a caller that has it so: one product finds its slot in a
+  // table of such entries.
   unsigned lists_of_short(std::uint64_t bytes, std::size_t size) const;
 
   // The number of distinct entries.
@@ -229,35 +252,24 @@ class WordList {
   std::vector<std::uint64_t> short_slots_;
   std::vector<std::uint8_t> short_lists_;
   int short_shift_ = 0;
+  std::size_t short_first_slot(std::uint64_t bytes) const {
+    return static_cast<std::size_t>((bytes * 0x9E3779B97F4A7C15ull) >> short_shift_);
+  }
   std::size_t size_ = 0;
   std::size_t longest_ = 0;
 };
 
 // The lookups, inline: words are looked up in loops over whole texts.
 inline WordList::Key WordList::key_of(std::string_view word) {
-  // Loads of fixed sizes, which compile to plain moves: two that overlap
-  // cover any size between them, and the overlapping bytes are equal.
   const char* p = word.data();
   const std::size_t size = word.size();
-  const auto load64 = [](const char* at) {
-    std::uint64_t v;
-    std::memcpy(&v, at, sizeof v);
-    return v;
-  };
-  const auto load32 = [](const char* at) {
-    std::uint32_t v;
-    std::memcpy(&v, at, sizeof v);
-    return std::uint64_t{v};
-  };
-  const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i); };
   Key key;
-  if (size >= 8) {
-    key.low = load64(p);
-    if (size > 8) key.high = load64(p + size - 8) >> (8 * (16 - size));
-  } else if (size >= 4) {
-    key.low = load32(p) | (load32(p + size - 4) << (8 * (size - 4)));
-  } else if (size > 0) {
-    key.low = byte(0) | byte(size / 2) | byte(size - 1);
+  key.low = short_word_bits(p, std::min<std::size_t>(size, 8));
+  if (size > 8) {
+    // The last eight bytes, shifted down past those the low half holds.
+    std::uint64_t last;
+    std::memcpy(&last, p + size - 8, sizeof last);
+    key.high = last >> (8 * (16 - size));
   }
   key.high |= std::uint64_t{size + 1} << (8 * (kInline - sizeof key.low));
   return key;
@@ -302,7 +314,7 @@ inline unsigned WordList::lists(std::string_view word) const { return lists_of(w
 inline unsigned WordList::lists_of_short(std::uint64_t bytes, std::size_t size) const {
   if constexpr (std::endian::native == std::endian::little) {
     const std::size_t mask = short_slots_.size() - 1;
-    for (std::size_t i = (bytes * 0x9E3779B97F4A7C15ull) >> short_shift_; short_slots_[i] != 0;
+    for (std::size_t i = short_first_slot(bytes); short_slots_[i] != 0;
          i = (i + 1) & mask) {
       if (short_slots_[i] == bytes) return short_lists_[i];
     }

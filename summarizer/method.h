@@ -180,25 +180,11 @@ class StringIndex {
 // kept inline (always_inline) however large the loops that call them grow.
 inline StringIndex::Slot StringIndex::slot_for(std::string_view key, std::uint64_t hash) {
   Slot slot;
-  // A short key's bytes, zeros after its end: from loads of fixed sizes
-  // (two that overlap cover any size between them), which compile to plain
-  // moves where a copy of the key's size would not.
-  const char* const p = key.data();
-  const std::size_t size = key.size();
-  if (size > sizeof(Slot::head)) {
-    slot.head = reinterpret_cast<std::uintptr_t>(p);
-  } else if (size == 8) {
-    std::memcpy(&slot.head, p, 8);
-  } else if (size >= 4) {
-    std::uint32_t first, last;
-    std::memcpy(&first, p, 4);
-    std::memcpy(&last, p + size - 4, 4);
-    slot.head = first | std::uint64_t{last} << (8 * (size - 4));
-  } else if (size > 0) {
-    const auto byte = [p](std::size_t i) {
-      return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-    };
-    slot.head = byte(0) | byte(size / 2) | byte(size - 1);
+  // A short key's bytes, zeros after its end; a longer key's address.
+  if (key.size() > sizeof(Slot::head)) {
+    slot.head = reinterpret_cast<std::uintptr_t>(key.data());
+  } else {
+    slot.head = language::short_word_bits(key.data(), key.size());
   }
   // The low byte holds the size (255 for any size from 255 up), so that two
   // keys of eight bytes or fewer are equal when their slots' heads and tags
