@@ -715,8 +715,14 @@ struct SummaryWalk::Cursor::Place {
   // Passes over the sentences up to `end`, their texts too when `texts`
   // (else the texts are read from there on already).
   void pass_to(std::size_t end, bool texts_too) {
+    if (end <= index) return;
+    if (texts_too) texts.skip(end - index);
+    if (!needs.places && !state.utf8) {
+      // No place is read: next() finds its sentence's text by itself.
+      index = end;
+      return;
+    }
     for (; index < end; ++index) {
-      if (texts_too) texts.skip();
       enter(index);
       if (needs.places) spans.next();
       if (state.utf8) decoded_spans.next();
@@ -777,6 +783,18 @@ bool SummaryWalk::Cursor::next(SentenceResult& sentence) {
 void SummaryWalk::Cursor::pass(std::size_t count) {
   place_->pass_to(std::min(place_->index + count, place_->state.method.columns.size()), true);
 }
+
+bool SummaryWalk::Cursor::next_selected(SentenceResult& sentence, std::size_t end) {
+  Place& at = *place_;
+  const summarizer::SentenceColumns& columns = at.state.method.columns;
+  end = std::min(end, columns.size());
+  std::size_t found = at.index;
+  while (found < end && !columns.selected(found)) ++found;
+  at.pass_to(found, true);
+  return found < end && next(sentence);
+}
+
+std::size_t SummaryWalk::Cursor::position() const { return place_->index; }
 
 SummaryWalk::Cursor SummaryWalk::sentences(std::size_t first, CursorNeeds needs) const {
   auto place = std::make_unique<Cursor::Place>(*state_, needs);

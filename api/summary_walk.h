@@ -101,6 +101,13 @@ class SummaryWalk {
     // Passes over the next `count` sentences (fewer at the end) without
     // making their texts.
     void pass(std::size_t count);
+    // Sets `sentence` to the next selected sentence before sentence `end`,
+    // as next() would, passing over the others without making them; false
+    // when none is left before `end`, the cursor then at `end` (or after
+    // the last sentence).
+    bool next_selected(SentenceResult& sentence, std::size_t end);
+    // The index of the sentence that next() reads.
+    std::size_t position() const;
 
    private:
     friend class SummaryWalk;

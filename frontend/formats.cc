@@ -46,10 +46,9 @@ void put_tsv_field(std::string_view text, Sink& sink) {
 }
 
 void write_text(const api::SummaryWalk& summary, const TwoThreads& two, Sink& sink) {
-  // Only the extract is shown: the others' texts are passed over.
-  write_rows(summary, {.places = false, .unselected_texts = false}, two, sink, [](std::size_t) {
+  // Only the extract is shown: the others are passed over.
+  write_selected_rows(summary, {.places = false, .unselected_texts = false}, two, sink, [](std::size_t) {
     return [](std::size_t, const api::SentenceResult& sentence, Sink& out) {
-      if (!sentence.selected) return;
       out.put(sentence.text);
       out.put('\n');
     };

@@ -91,43 +91,46 @@ class RowBytes {
   std::size_t size_ = 0;  // an index, not a pointer: rows are moved
 };
 
-// Writes every sentence of `summary` to `sink` through rows: make_row(first)
-// gives the row for a run of sentences that starts at sentence `first`,
-// which row(index, sentence, sink) writes one after another. A cursor with
-// `needs` reads them. With `two`, the run from the walk's split point is
+// Writes the selected sentences of `summary` to `sink` through rows:
+// make_row(first) gives the row for a run of sentences that starts at
+// sentence `first`, which row(index, sentence, sink) writes one after
+// another. A cursor with `needs` reads them, passing over the others
+// without making them. With `two`, the run from the walk's split point is
 // written on a second thread as TwoThreads says.
 template <typename MakeRow>
-void write_rows(const api::SummaryWalk& summary, api::CursorNeeds needs, const TwoThreads& two, Sink& sink,
-                const MakeRow& make_row) {
+void write_selected_rows(const api::SummaryWalk& summary, api::CursorNeeds needs, const TwoThreads& two,
+                         Sink& sink, const MakeRow& make_row) {
   const std::size_t count = summary.size();
   const std::size_t middle = summary.split_point();
   api::SentenceResult s;
+  // The sentence a cursor gave last.
+  const auto index = [](const api::SummaryWalk::Cursor& cursor) { return cursor.position() - 1; };
   if (middle == 0 || count < two.from_sentences ||
       (two.only_on_several_processors && !several_processors())) {
     auto row = make_row(std::size_t{0});
     api::SummaryWalk::Cursor cursor = summary.sentences(0, needs);
-    for (std::size_t i = 0; cursor.next(s); ++i) row(i, s, sink);
+    while (cursor.next_selected(s, count)) row(index(cursor), s, sink);
     return;
   }
   StringSink ahead(sink.from(), sink.to(), true);
   std::optional<api::SummaryWalk::Cursor> rest;
   std::optional<decltype(make_row(std::size_t{0}))> rest_row;
-  std::size_t next = middle;
   base::side_by_side(
       [&] {
         auto row = make_row(std::size_t{0});
         api::SummaryWalk::Cursor cursor = summary.sentences(0, needs);
         api::SentenceResult first;
-        for (std::size_t i = 0; i < middle && cursor.next(first); ++i) row(i, first, sink);
+        while (cursor.next_selected(first, middle)) row(index(cursor), first, sink);
       },
       [&] {
         rest.emplace(summary.sentences(middle, needs));
         rest_row.emplace(make_row(middle));
         api::SentenceResult second;
-        while (ahead.held() < two.ahead_bytes && rest->next(second)) (*rest_row)(next++, second, ahead);
+        while (ahead.held() < two.ahead_bytes && rest->next_selected(second, count))
+          (*rest_row)(index(*rest), second, ahead);
       });
   sink.put_converted(ahead.take());
-  for (; rest->next(s); ++next) (*rest_row)(next, s, sink);
+  while (rest->next_selected(s, count)) (*rest_row)(index(*rest), s, sink);
 }
 
 // Blocks of bytes handed from one thread to another, in order, two held

@@ -58,6 +58,34 @@ bool SentenceTexts::skip() {
   return read(text);
 }
 
+std::size_t SentenceTexts::skip(std::size_t count) {
+  std::size_t passed = 0;
+  while (passed < count) {
+    // Lines of a block that open with a byte of text are passed over here,
+    // a line feed search each: most lines of a sentence file are such.
+    // Anything else (a line opening with blanks, a file's first line, the
+    // end of a block, a condensed file) takes the way of skip().
+    if (!condensed_ && !file_start_) {
+      const char* const data = block_.data();
+      const std::size_t size = block_.size();
+      while (passed < count && pos_ < size) {
+        const char c = data[pos_];
+        if (c == '\n') {
+          ++pos_;
+          continue;
+        }
+        if (c == ' ' || c == '\t') break;
+        pos_ = line_feed_at_or_after(block_, pos_ + 1) + 1;
+        ++passed;
+      }
+      if (passed == count) break;
+    }
+    if (!skip()) break;
+    ++passed;
+  }
+  return passed;
+}
+
 void SentenceTexts::start_at(std::size_t file, std::uint64_t byte) {
   file_ = file;
   file_open_ = file_ < files_.size();

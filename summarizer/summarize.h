@@ -4,6 +4,10 @@
 #ifndef KERNOVA_SUMMARIZER_SUMMARIZE_H_
 #define KERNOVA_SUMMARIZER_SUMMARIZE_H_
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -105,6 +109,23 @@ class SentenceColumns {
   std::vector<std::pair<std::size_t, std::int64_t>> many_;
 };
 
+// The place of the first line feed of `file` at or after `pos`;
+// file.size() when there is none. A sentence is mostly short: its first 32
+// bytes are searched here, without a call.
+inline std::size_t line_feed_at_or_after(std::string_view file, std::size_t pos) {
+  const char* const data = file.data();
+  const std::size_t size = file.size();
+#if defined(__SSE2__)
+  for (int k = 0; k < 2 && pos + 16 <= size; ++k, pos += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+    const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+    if (feeds != 0) return pos + static_cast<std::size_t>(__builtin_ctz(feeds));
+  }
+#endif
+  const void* feed = pos < size ? std::memchr(data + pos, '\n', size - pos) : nullptr;
+  return feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - data) : size;
+}
+
 // Reads the line of a sentence file that starts at `pos` (after the line
 // feeds, blanks and tabs there, with `skip_blanks`) into `line`, and moves
 // `pos` past its line feed; false, with `pos` at the end, when no line is
@@ -116,8 +137,7 @@ inline bool next_line(std::string_view file, std::size_t& pos, bool skip_blanks,
     while (pos < size && (data[pos] == ' ' || data[pos] == '\t' || data[pos] == '\n')) ++pos;
   }
   if (pos >= size) return false;
-  const void* feed = std::memchr(data + pos, '\n', size - pos);
-  const std::size_t end = feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - data) : size;
+  const std::size_t end = line_feed_at_or_after(file, pos);
   line = std::string_view(data + pos, end - pos);
   pos = end + 1;
   return true;
@@ -140,6 +160,9 @@ class SentenceTexts {
   // Passes over the next sentence without making its text; false after
   // the last.
   bool skip();
+  // Passes over the next `count` sentences, as many calls of skip() would:
+  // the number passed, fewer than `count` only at the end.
+  std::size_t skip(std::size_t count);
   // Goes on from byte `byte` of file `file`, where a line begins that is
   // not the file's first (unless `byte` is 0).
   void start_at(std::size_t file, std::uint64_t byte);

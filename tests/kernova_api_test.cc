@@ -604,6 +604,27 @@ TEST(KernovaApiTest, CursorStartsAnywhere) {
           }
           EXPECT_EQ(wrong, "");
           EXPECT_EQ(i, all.size());
+          // The selected sentences alone, up to an end, passing over the
+          // others in runs.
+          for (const std::size_t end : {split, all.size()}) {
+            api::SummaryWalk::Cursor picker = walk.sentences(first, needs);
+            std::vector<std::size_t> picked;
+            std::vector<std::size_t> expected;
+            for (api::SentenceResult s; picker.next_selected(s, end);) {
+              const std::size_t k = picker.position() - 1;
+              picked.push_back(k);
+              if (s.text != all_texts[k] || s.input != all[k].input || s.score != all[k].score || !s.selected ||
+                  s.offset != (needs.places ? all[k].offset : 0)) {
+                wrong += std::to_string(k) + " ";
+              }
+            }
+            for (std::size_t k = first; k < end; ++k) {
+              if (all[k].selected) expected.push_back(k);
+            }
+            EXPECT_EQ(picked, expected) << "up to " << end;
+            EXPECT_EQ(picker.position(), std::max(first, end));
+          }
+          EXPECT_EQ(wrong, "");
         }
       }
     }

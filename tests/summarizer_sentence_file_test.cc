@@ -159,6 +159,57 @@ TEST(SentenceFileTest, OpenFilesSummarizeAsTheSameBytesInMemory) {
   }
 }
 
+// Passing over many sentences at once lands where passing over them one by
+// one does: lines that open with blanks, tabs or line feeds, blank lines,
+// lines around the inline search's 16 and 32 bytes, a file's first line,
+// an unended last line, several files, blocks of every size.
+TEST(SentenceFileTest, SkippingManySentencesIsSkippingThemOneByOne) {
+  std::vector<std::string> files = {
+      "  First keeps its blanks.\nTwo.\n\n   \n\tTabbed.\n \n" + std::string(15, 'a') + "\n" +
+          std::string(16, 'b') + "\n" + std::string(31, 'c') + "\n" + std::string(32, 'd') + "\n" +
+          std::string(33, 'e') + "\n" + std::string(70, 'f') + "\nx\n\n\nLast, unended",
+      "\n\n  \nAfter blank lines.\nShort.\n",
+      "",
+      "One line only\n",
+  };
+  // Random lines, each mostly text, now and then blanks in front.
+  std::uint32_t seed = 12345;
+  const auto random = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  std::string mixed;
+  for (int line = 0; line < 3000; ++line) {
+    const char* const fronts[] = {"", "", "", "", " ", "\t", "\n", "  \t"};
+    mixed += fronts[random(8)];
+    mixed += std::string(random(45), static_cast<char>('a' + random(26)));
+    mixed += '\n';
+  }
+  files.push_back(mixed);
+  for (const bool condensed : {false, true}) {
+    for (const std::size_t block_bytes : {std::size_t{0}, std::size_t{5}, std::size_t{64}, std::size_t{4096}}) {
+      SCOPED_TRACE(std::string(condensed ? "condensed, " : "") + "blocks of " + std::to_string(block_bytes));
+      const std::vector<SentenceFile> held =
+          block_bytes == 0 ? in_memory(files) : open_files_of(files, block_bytes);
+      SentenceTexts many(held, condensed);
+      SentenceTexts one_by_one(held, condensed);
+      std::string wrong;
+      for (std::size_t step = 0;; ++step) {
+        const std::size_t count = step % 5 == 4 ? 100 : step % 4;
+        std::size_t passed = 0;
+        while (passed < count && one_by_one.skip()) ++passed;
+        if (many.skip(count) != passed) wrong += "count at step " + std::to_string(step) + "; ";
+        std::string_view got;
+        std::string_view want;
+        const bool more = one_by_one.next(want);
+        if (many.next(got) != more || got != want) wrong += "text at step " + std::to_string(step) + "; ";
+        if (!more) break;
+      }
+      EXPECT_EQ(wrong, "");
+    }
+  }
+}
+
 // Another process may change the sentence file while a run holds it: the
 // run reads the bytes that are there, never past them, and never more than
 // the size the file had when it was opened.
