@@ -257,13 +257,14 @@ void append_selected(const Summary& summary, std::size_t begin, std::size_t end,
                      std::string& text) {
   std::string_view sentence;
   for (std::size_t i = begin; i < end; ++i) {
-    if (!summary.columns.selected(i)) {
-      if (!reader.skip()) break;
-      continue;
-    }
+    // The sentences up to the next selected one are passed over at once.
+    std::size_t selected = i;
+    while (selected < end && !summary.columns.selected(selected)) ++selected;
+    if (reader.skip(selected - i) != selected - i || selected == end) break;
     if (!reader.next(sentence)) break;
     text += sentence;
     text += '\n';
+    i = selected;
   }
 }
 
