@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -510,25 +511,6 @@ void Vocabulary::number_new_stems() {
   }
 }
 
-std::vector<std::uint32_t> Vocabulary::take_stems(Vocabulary& other) {
-  if (shared() || other.shared()) throw std::logic_error("take_stems: a vocabulary with a shared table");
-  tables_ = other.tables_ = Tables::kOwn;
-  std::vector<std::uint32_t> ids(other.stems_.size());
-  for (std::uint32_t id = 0; id < ids.size(); ++id) {
-    const std::string_view key = other.stems_.key(id);
-    const std::uint64_t h = StringIndex::hash(key);
-    std::uint32_t here = stems_.find(key, h);
-    if (here == StringIndex::kMissing) here = stems_.add(key, h);
-    ids[id] = here;
-  }
-  // The stems taken view other's bytes, which now live as long as this.
-  arena_.adopt(other.arena_);
-  other.words_ = StringIndex();
-  other.word_info_ = {};
-  other.stems_ = StringIndex();
-  return ids;
-}
-
 namespace {
 
 // A stretch of a sentence file that one thread loads: whole lines, or the
@@ -850,11 +832,32 @@ class FrontRelease {
   std::uintptr_t done_;  // pages below are given back
 };
 
+// The new numbers of stem ids, as Corpus::put writes them, for remap_stems:
+// a number's bytes in the low three bytes of its code, their count in the
+// high byte. Made only for numbers of three bytes or fewer (below 2^21),
+// on a machine that stores numbers' low bytes first; empty otherwise.
+std::vector<std::uint32_t> remap_codes(std::span<const std::uint32_t> ids, std::size_t stem_count) {
+  constexpr std::size_t kMostCoded = std::size_t{1} << 21;
+  if constexpr (std::endian::native != std::endian::little) return {};
+  if (stem_count > kMostCoded) return {};
+  std::vector<std::uint32_t> codes(ids.size());
+  for (std::size_t id = 0; id < ids.size(); ++id) {
+    std::uint8_t bytes[4] = {};
+    const std::uint8_t* const end = Corpus::put(ids[id], bytes);
+    std::uint32_t code;
+    std::memcpy(&code, bytes, sizeof(code));
+    codes[id] = code | static_cast<std::uint32_t>(end - bytes) << 24;
+  }
+  return codes;
+}
+
 // Appends to `out` the stems of the `count` sentences of `from` whose stems
 // begin at byte `begin` and end at `end`, the stem ids becoming `ids` of
-// them; gives back the pages of those bytes as they are read.
+// them (`codes`: their remap_codes, or none); gives back the pages of those
+// bytes as they are read.
 void remap_stems(const Corpus& from, std::size_t begin, std::size_t end, std::size_t count,
-                 std::span<const std::uint32_t> ids, std::vector<std::uint8_t>& out) {
+                 std::span<const std::uint32_t> ids, std::span<const std::uint32_t> codes,
+                 std::vector<std::uint8_t>& out) {
   constexpr std::size_t kStep = 1 << 15;  // sentences between two releases
   FrontRelease stem_bytes(from.stems.data() + begin, end - begin);
   constexpr std::size_t kMostBytes = 10;  // of a number
@@ -870,10 +873,44 @@ void remap_stems(const Corpus& from, std::size_t begin, std::size_t end, std::si
     }
     at = Corpus::put(number, at);
   };
+  // With codes, an id of up to three bytes is read from four bytes at once
+  // and its new number written as four bytes, of which those that belong
+  // to it are kept: the ids of a large vocabulary take one to three bytes
+  // each, in no order a loop a byte could predict. The four bytes read may
+  // run past the sentence's stems, but not past `from`'s.
+  const std::uint8_t* const data = from.stems.data();
+  // The positions from which four bytes can be read.
+  const std::size_t readable = from.stems.size() < sizeof(std::uint32_t) ? 0 : from.stems.size() - 3;
+  const auto put_remapped = [&] {
+    const std::size_t position = static_cast<std::size_t>(reader.position() - data);
+    std::uint32_t word = 0;
+    if (position < readable) std::memcpy(&word, data + position, sizeof(word));
+    // The bytes among the first three that end a number (high bit clear).
+    const std::uint32_t ends = ~word & 0x00808080u;
+    if (position >= readable || ends == 0) {
+      put(ids[reader.next_id()]);
+      return;
+    }
+    const int size = __builtin_ctz(ends) / 8 + 1;
+    const std::uint32_t id = ((word & 0x7Fu) | (word >> 1 & 0x3F80u) | (word >> 2 & 0x1FC000u)) &
+                             ((std::uint32_t{1} << (7 * size)) - 1);
+    reader.pass(static_cast<std::size_t>(size));
+    if (at > std::end(buffer) - kMostBytes) {
+      out.insert(out.end(), buffer, at);
+      at = buffer;
+    }
+    const std::uint32_t code = codes[id];
+    std::memcpy(at, &code, sizeof(code));
+    at += code >> 24;
+  };
   for (std::size_t i = 0; i < count; ++i) {
     std::uint64_t stems = reader.next_count();
     put(stems);
-    for (; stems > 0; --stems) put(ids[reader.next_id()]);
+    if (codes.empty()) {
+      for (; stems > 0; --stems) put(ids[reader.next_id()]);
+    } else {
+      for (; stems > 0; --stems) put_remapped();
+    }
     if (i % kStep == 0) {
       stem_bytes.upto(static_cast<std::size_t>(reader.position() - (from.stems.data() + begin)));
     }
@@ -885,9 +922,10 @@ void remap_stems(const Corpus& from, std::size_t begin, std::size_t end, std::si
 // `from` becoming `ids` of them; `stem_count` is the number of stems
 // after, `marks` those noted while `from` was loaded. The stems from the
 // mark nearest the middle on are rewritten on a second thread, aside, then
-// copied. `from`'s stem pages are given back as they are read, and those
-// set aside as they are copied, so that the stems never take their full
-// room twice; `from` is then only to be destroyed.
+// copied; that thread also moves the sentences' records and frequencies.
+// `from`'s stem pages are given back as they are read, and those set aside
+// as they are copied, so that the stems never take their full room twice;
+// `from` is then only to be destroyed.
 void append(Corpus& to, Corpus& from, std::span<const std::uint32_t> ids, std::size_t stem_count,
             std::span<const StemMark> marks) {
   const std::size_t count = from.sentences.size();
@@ -906,11 +944,13 @@ void append(Corpus& to, Corpus& from, std::span<const std::uint32_t> ids, std::s
   for (std::size_t largest = stem_count; largest >= 0x80; largest >>= 7) ++id_bytes;
   std::vector<std::uint8_t> aside;
   aside.reserve((from.stems.size() - cut.byte) * id_bytes);
-  const auto first = [&] { remap_stems(from, 0, cut.byte, cut.sentence, ids, to.stems); };
+  const std::vector<std::uint32_t> codes = remap_codes(ids, stem_count);
+  const auto first = [&] { remap_stems(from, 0, cut.byte, cut.sentence, ids, codes, to.stems); };
   const auto second = [&] {
-    remap_stems(from, cut.byte, from.stems.size(), count - cut.sentence, ids, aside);
+    remap_stems(from, cut.byte, from.stems.size(), count - cut.sentence, ids, codes, aside);
     to.frequency.resize(stem_count, 0);
     for (std::size_t id = 0; id < from.frequency.size(); ++id) to.frequency[ids[id]] += from.frequency[id];
+    to.sentences.append(from.sentences);
   };
   base::side_by_side(first, second);
   // The stems set aside are not in huge pages: given back in small steps,
@@ -923,7 +963,6 @@ void append(Corpus& to, Corpus& from, std::span<const std::uint32_t> ids, std::s
                     aside.begin() + static_cast<std::ptrdiff_t>(at + size));
     aside_bytes.upto(at + size);
   }
-  to.sentences.append(from.sentences);
   to.size_text += from.size_text;
 }
 

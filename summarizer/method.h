@@ -400,7 +400,9 @@ class StemReader {
   void skip() {
     for (std::uint64_t count = get(); count > 0; --count) get();
   }
-  // Where the next sentence's stems begin.
+  // Passes over `bytes` bytes, the whole of numbers read elsewhere.
+  void pass(std::size_t bytes) { at_ += bytes; }
+  // Where the next sentence's stems begin (or, amid one, its next number).
   const std::uint8_t* position() const { return at_; }
 
  private:
