@@ -202,8 +202,17 @@ ReadTexts read_texts(std::span<const std::string_view> texts, const ReadOptions&
 class SpanLog {
  public:
   void add(SourceSpan span) {
-    put(span.offset - end_);
-    put(span.length);
+    const std::uint64_t gap = span.offset - end_;
+    if ((gap | span.length) < 0x80 && block_size_ - used_ >= 2) {
+      // The usual place, two bytes in the room there is: put at once.
+      std::uint8_t* const at = blocks_.back().get() + used_;
+      at[0] = static_cast<std::uint8_t>(gap);
+      at[1] = static_cast<std::uint8_t>(span.length);
+      used_ += 2;
+    } else {
+      put(gap);
+      put(span.length);
+    }
     end_ = span.offset + span.length;
   }
   // The next text's sentences follow.
