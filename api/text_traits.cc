@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/line_feed.h"
 #include "base/side_by_side.h"
 #include "language/language.h"
 
@@ -172,7 +173,7 @@ void WrapJudge::add_line(std::string_view line) {
 
 void WrapJudge::add_text(std::string_view text) {
   while (!text.empty()) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
+    const std::size_t end = base::line_feed_at_or_after(text, 0);
     add_line(text.substr(0, end));
     text.remove_prefix(std::min(end + 1, text.size()));
   }

@@ -75,7 +75,7 @@ std::size_t SentenceTexts::skip(std::size_t count) {
           continue;
         }
         if (c == ' ' || c == '\t') break;
-        pos_ = line_feed_at_or_after(block_, pos_ + 1) + 1;
+        pos_ = base::line_feed_at_or_after(block_, pos_ + 1) + 1;
         ++passed;
       }
       if (passed == count) break;

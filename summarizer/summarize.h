@@ -4,13 +4,8 @@
 #ifndef KERNOVA_SUMMARIZER_SUMMARIZE_H_
 #define KERNOVA_SUMMARIZER_SUMMARIZE_H_
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <span>
@@ -19,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/line_feed.h"
 #include "summarizer/edition.h"
 #include "summarizer/sentence_file.h"
 
@@ -109,23 +105,6 @@ class SentenceColumns {
   std::vector<std::pair<std::size_t, std::int64_t>> many_;
 };
 
-// The place of the first line feed of `file` at or after `pos`;
-// file.size() when there is none. A sentence is mostly short: its first 32
-// bytes are searched here, without a call.
-inline std::size_t line_feed_at_or_after(std::string_view file, std::size_t pos) {
-  const char* const data = file.data();
-  const std::size_t size = file.size();
-#if defined(__SSE2__)
-  for (int k = 0; k < 2 && pos + 16 <= size; ++k, pos += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-    const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
-    if (feeds != 0) return pos + static_cast<std::size_t>(__builtin_ctz(feeds));
-  }
-#endif
-  const void* feed = pos < size ? std::memchr(data + pos, '\n', size - pos) : nullptr;
-  return feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - data) : size;
-}
-
 // Reads the line of a sentence file that starts at `pos` (after the line
 // feeds, blanks and tabs there, with `skip_blanks`) into `line`, and moves
 // `pos` past its line feed; false, with `pos` at the end, when no line is
@@ -137,7 +116,7 @@ inline bool next_line(std::string_view file, std::size_t& pos, bool skip_blanks,
     while (pos < size && (data[pos] == ' ' || data[pos] == '\t' || data[pos] == '\n')) ++pos;
   }
   if (pos >= size) return false;
-  const std::size_t end = line_feed_at_or_after(file, pos);
+  const std::size_t end = base::line_feed_at_or_after(file, pos);
   line = std::string_view(data + pos, end - pos);
   pos = end + 1;
   return true;
