@@ -107,11 +107,6 @@ bool WordList::contains(std::string_view word) const {
   return (word.size() <= kInline ? find(key_of(word)) : find_long(word, false)) != kNone;
 }
 
-bool WordList::contains_folded(std::string_view word) const {
-  if (word.size() > longest_) return false;
-  return (word.size() <= kInline ? find(folded(key_of(word))) : find_long(word, true)) != kNone;
-}
-
 const Language& english() {
   static const WordList stopwords(english_words::stopwords);
   static const WordList abbreviations(english_words::abbreviations);
@@ -142,9 +137,5 @@ const WordList& stopwords_of_both() {
 }
 
 bool abbrev(const Language& language, std::string_view word) { return language.abbreviations.contains(word); }
-
-bool abbrev_folded(const Language& language, std::string_view word) {
-  return language.abbreviations.contains_folded(word);
-}
 
 }  // namespace kernova::language

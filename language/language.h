@@ -201,7 +201,9 @@ class WordList {
   // True when `word` equals an entry byte for byte (case-sensitive).
   bool contains(std::string_view word) const;
 
-  // True when the case-folded `word` equals an entry.
+  // True when the case-folded `word` equals an entry. A word of 1 to 8
+  // bytes, most of those looked up, takes one probe of the table of short
+  // entries.
   bool contains_folded(std::string_view word) const;
 
   // The lists that hold the case-folded `word`: bit i set for lists[i] of
@@ -309,6 +311,24 @@ inline unsigned WordList::lists_of(std::string_view word, bool fold) const {
 
 inline unsigned WordList::lists_folded(std::string_view word) const { return lists_of(word, true); }
 
+inline bool WordList::contains_folded(std::string_view word) const {
+  const std::size_t size = word.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    if (size - 1 < 8) {
+      constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+      std::uint64_t bytes = short_word_bits(word.data(), size);
+      bytes |= bytes_between(bytes, 'A', 'Z') >> 2;
+      // The short table leaves out entries with a NUL, so a word with one
+      // is looked for in the whole table; the bytes past the word, set,
+      // count as none.
+      const std::uint64_t marked = size == 8 ? bytes : bytes | ~std::uint64_t{0} << (8 * size);
+      if (((marked - kOnes) & ~marked & (kOnes * 0x80)) == 0) return lists_of_short(bytes, size) != 0;
+    }
+  }
+  if (size > longest_) return false;
+  return (size <= kInline ? find(folded(key_of(word))) : find_long(word, true)) != kNone;
+}
+
 inline unsigned WordList::lists(std::string_view word) const { return lists_of(word, false); }
 
 inline unsigned WordList::lists_of_short(std::uint64_t bytes, std::size_t size) const {
@@ -353,7 +373,9 @@ const WordList& stopwords_of_both();
 // `word` is an abbreviation of `language`: an exact, case-sensitive match.
 bool abbrev(const Language& language, std::string_view word);
 // `word`, folded to lower case, is an abbreviation of `language`.
-bool abbrev_folded(const Language& language, std::string_view word);
+inline bool abbrev_folded(const Language& language, std::string_view word) {
+  return language.abbreviations.contains_folded(word);
+}
 
 }  // namespace kernova::language
 

@@ -1,70 +1,166 @@
 #include "splitter/splitter.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <system_error>
 #include <thread>
 
+#include "splitter/rule_bytes.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kernova::splitter {
 namespace {
 
+using internal::rule_bits32;
+using internal::rule_byte;
 using language::is_digit;
 using language::is_letter;
-
-// The bytes that some sentence rule looks at.
-constexpr std::array<bool, 256> make_rule_bytes() {
-  std::array<bool, 256> table{};
-  for (unsigned char c : std::string_view("\"([{)]}\n!?.")) table[c] = true;
-  for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] = true;
-  return table;
-}
-constexpr std::array<bool, 256> kRuleByte = make_rule_bytes();
 
 // Blanks that never start a written sentence.
 constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
-// Where the lines a split writes are noted, when they are: the line split
+// The first index from `from` on whose byte is no blank, or an index past
+// `through` when all bytes up to `through` are blank.
+std::size_t skip_blanks(std::string_view text, std::size_t from, std::size_t through) {
+#if defined(__SSE2__)
+  // The lines of some texts start with many blanks: 16 are looked at at once.
+  while (from <= through && text.size() - from >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+    const __m128i blank =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))),
+                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+    const auto other = static_cast<std::uint32_t>(~_mm_movemask_epi8(blank)) & 0xFFFF;
+    if (other != 0) return from + static_cast<std::size_t>(std::countr_zero(other));
+    from += 16;
+  }
+#endif
+  while (from <= through && is_blank(text[from])) ++from;
+  return from;
+}
+
+// The start of the word (run of letters) that ends in front of `end`, but
+// not in front of `start`.
+std::size_t word_before(std::string_view text, std::size_t start, std::size_t end) {
+  std::size_t word = end;
+  while (word > start) {
+    if (word < 16) {
+      if (!is_letter(text[word - 1])) break;
+      --word;
+      continue;
+    }
+    // The letters among the 16 bytes in front, the nearest in the top bit.
+    const std::uint32_t letters = language::letter_bits16(text.data() + word - 16) << 16;
+    const auto run = static_cast<std::size_t>(std::countl_one(letters));
+    word -= run;
+    if (run < 16) break;
+  }
+  return std::max(word, start);
+}
+
+// Where the lines a split writes are noted, when they are: the text split
 // starts at `base` in the text fed.
 struct PlaceNotes {
   PlaceSink* places = nullptr;
   std::size_t base = 0;
 };
 
-// Appends line[from..through] to `out`, leaving out the blanks in front.
-// When everything up to `through` is blank, nothing is written. Notes its
-// place, but for the line end it may end with, which ends its line of
-// `out` too.
-void write_through(std::string_view line, std::size_t from, std::size_t through, std::string& out,
-                   const PlaceNotes& notes) {
-  while (from <= through && is_blank(line[from])) ++from;
-  if (from > through) return;
-  out.append(line.data() + from, through - from + 1);
-  if (notes.places != nullptr) {
-    const std::size_t length = through - from + (line[through] == '\n' ? 0 : 1);
-    notes.places->add(Place{notes.base + from, length});
+// Writes sentences to the caller's string through a buffer of its own,
+// handed on when full and by flush(): most sentences are short, and their
+// copies into the buffer are a few moves of 16 bytes each, without the
+// string's checks of size and room or a call to copy.
+class SentenceWriter {
+ public:
+  SentenceWriter(std::string& out, PlaceSink* places) : out_(out), places_(places) {}
+  SentenceWriter(const SentenceWriter&) = delete;
+  SentenceWriter& operator=(const SentenceWriter&) = delete;
+
+  // The text that write_through's places count in starts at `base` in the
+  // text fed.
+  void set_base(std::size_t base) { base_ = base; }
+
+  // Appends text[from..through] to the sentences, leaving out the blanks in
+  // front (nothing when all are blank), then a line end when `line_end`.
+  // Notes its place, but for the line end it may end with, which ends its
+  // line of the sentences too.
+  void write_through(std::string_view text, std::size_t from, std::size_t through, bool line_end) {
+    from = skip_blanks(text, from, through);
+    if (from <= through) {
+      const std::size_t length = through - from + 1;
+      copy(text, from, length);
+      if (places_ != nullptr) places_->add(Place{base_ + from, length - (text[through] == '\n' ? 1 : 0)});
+    }
+    if (line_end) {
+      if (used_ == kSize) flush();
+      buffer_[used_++] = '\n';
+    }
   }
-}
+
+  // Hands what the buffer holds to the string.
+  void flush() {
+    out_.append(buffer_.data(), used_);
+    used_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kSize = std::size_t{1} << 14;
+  static constexpr std::size_t kStep = 16;
+
+  void copy(std::string_view text, std::size_t from, std::size_t length) {
+    if (length > kSize - used_) {
+      flush();
+      if (length > kSize) {
+        out_.append(text.substr(from, length));
+        return;
+      }
+    }
+    const char* source = text.data() + from;
+    char* target = buffer_.data() + used_;
+    // Whole steps of 16 bytes, the last reaching past the sentence into
+    // the spare room behind the buffer, when the text goes on that far.
+    if (text.size() - from >= (length + kStep - 1) / kStep * kStep) {
+      for (std::size_t done = 0; done < length; done += kStep) std::memcpy(target + done, source + done, kStep);
+    } else {
+      std::memcpy(target, source, length);
+    }
+    used_ += length;
+  }
+
+  std::string& out_;
+  PlaceSink* places_;
+  std::size_t base_ = 0;
+  std::size_t used_ = 0;
+  std::array<char, kSize + kStep> buffer_;  // kStep spare bytes for the last step's overreach
+};
 
 // Finds, as the scan moves on, the latest place where a mark of a web or
 // e-mail address ("http", "ftp", "www", "@") begins. Each byte is looked at
 // once, so a long token with many periods costs no more than a short one.
 class AddressMarks {
  public:
-  explicit AddressMarks(std::string_view line) : line_(line) {}
+  explicit AddressMarks(std::string_view text) : text_(text) {}
 
-  // The start of the latest mark that lies wholly before `end`, or -1.
-  std::ptrdiff_t latest_before(std::size_t end) {
+  // The start of the latest mark that lies wholly before `end`, or one
+  // that begins before `from`, or -1. The bytes before `from` are passed
+  // over unread: the caller asks after marks from `from` on only.
+  std::ptrdiff_t latest_before(std::size_t end, std::size_t from) {
+    if (scanned_ < from) scanned_ = from;
     for (; scanned_ < end; ++scanned_) {
       const std::size_t j = scanned_;
-      const char c = line_[j];
+      const char c = text_[j];
       if (c == '@') {
         latest_ = static_cast<std::ptrdiff_t>(j);
-      } else if (c == 'p' && j >= 2 && line_.substr(j - 2, 3) == "ftp") {
+      } else if (c == 'p' && j >= 2 && text_.substr(j - 2, 3) == "ftp") {
         latest_ = static_cast<std::ptrdiff_t>(j - 2);
-      } else if (c == 'p' && j >= 3 && line_.substr(j - 3, 4) == "http") {
+      } else if (c == 'p' && j >= 3 && text_.substr(j - 3, 4) == "http") {
         latest_ = static_cast<std::ptrdiff_t>(j - 3);
-      } else if (c == 'w' && j >= 2 && line_.substr(j - 2, 3) == "www") {
+      } else if (c == 'w' && j >= 2 && text_.substr(j - 2, 3) == "www") {
         latest_ = static_cast<std::ptrdiff_t>(j - 2);
       }
     }
@@ -72,31 +168,33 @@ class AddressMarks {
   }
 
  private:
-  std::string_view line_;
+  std::string_view text_;
   std::size_t scanned_ = 0;
   std::ptrdiff_t latest_ = -1;
 };
 
-// Splits one input line. `line` ends with '\n' unless it is the unterminated
-// end of the input. Appends the finished sentences to `out` and returns the
-// index of the first byte not written (line.size() when all was written).
+// Splits `text`: whole lines, each ended by '\n', the last of which may be
+// the unterminated end of the input. Writes the finished sentences and
+// returns the index of the first byte not written (text.size() when all
+// was written).
 //
 // `start` is the first byte not yet written: look-behind never reaches in
-// front of it, so no rule sees the previous sentence.
-std::size_t split_line(const language::Language& language, std::string_view line, std::string& out,
-                       const PlaceNotes& notes = {}) {
-  const std::size_t n = line.size();
+// front of it, so no rule sees the previous sentence or line. No rule
+// looks ahead past a line end. The marks of addresses and the spaces are
+// looked for lazily, from `start` on: a rule only asks after those.
+std::size_t split_lines(const language::Language& language, std::string_view text, SentenceWriter& writer) {
+  const std::size_t n = text.size();
   std::size_t start = 0;
   bool inside_quotes = false;
   std::size_t inside_par = 0;
-  AddressMarks marks(line);
+  AddressMarks marks(text);
   // The nearest ' ' in front of a place, looked for only when a rule asks:
   // each byte is searched once, as the places asked about only move on.
   std::ptrdiff_t last_space = -1;
-  std::size_t searched = 0;  // no ' ' lies in [last_space + 1, searched)
+  std::size_t searched = 0;  // no ' ' lies in [max(last_space + 1, start), searched)
   auto last_space_before = [&](std::size_t end) {
-    for (std::size_t j = end; j > searched; --j) {
-      if (line[j - 1] == ' ') {
+    for (std::size_t j = end; j > searched && j > start; --j) {
+      if (text[j - 1] == ' ') {
         last_space = static_cast<std::ptrdiff_t>(j - 1);
         break;
       }
@@ -109,13 +207,12 @@ std::size_t split_line(const language::Language& language, std::string_view line
   // an abbreviation, touches another period or lies inside an address.
   auto period_ends = [&](std::size_t i) {
     const bool has_before = i > start;
-    const char before = has_before ? line[i - 1] : '\0';
+    const char before = has_before ? text[i - 1] : '\0';
     const bool has_after = i + 1 < n;
-    const char after = has_after ? line[i + 1] : '\0';
+    const char after = has_after ? text[i + 1] : '\0';
     if (has_before && (is_digit(before) || before == ' ') && has_after && is_digit(after)) return false;
-    std::size_t word = i;
-    while (word > start && is_letter(line[word - 1])) --word;
-    if (language::abbrev_folded(language, line.substr(word, i - word))) return false;
+    const std::size_t word = word_before(text, start, i);
+    if (language::abbrev_folded(language, text.substr(word, i - word))) return false;
     if ((has_before && before == '.') || (has_after && after == '.')) return false;
     if (has_after && is_letter(after)) {
       // The token runs from just after the nearest space (a tab does not
@@ -123,7 +220,7 @@ std::size_t split_line(const language::Language& language, std::string_view line
       const std::ptrdiff_t space = last_space_before(i);
       const std::size_t token =
           space >= static_cast<std::ptrdiff_t>(start) ? static_cast<std::size_t>(space) + 1 : start;
-      if (marks.latest_before(i) >= static_cast<std::ptrdiff_t>(token)) return false;
+      if (marks.latest_before(i, start) >= static_cast<std::ptrdiff_t>(token)) return false;
     }
     return true;
   };
@@ -132,21 +229,33 @@ std::size_t split_line(const language::Language& language, std::string_view line
   // it, blanks and tabs aside, is a double quote or the second of two periods.
   auto capital_ends = [&](std::size_t i) {
     std::size_t p = i;
-    while (p > start && (line[p - 1] == ' ' || line[p - 1] == '\t')) --p;
+    while (p > start && (text[p - 1] == ' ' || text[p - 1] == '\t')) --p;
     if (p == start) return false;
-    const char mark = line[p - 1];
-    return mark == '"' || (mark == '.' && p - 1 > start && line[p - 2] == '.');
+    const char mark = text[p - 1];
+    return mark == '"' || (mark == '.' && p - 1 > start && text[p - 2] == '.');
   };
 
-  for (std::size_t i = 0; i < n; ++i) {
-    // Most bytes take part in no rule: pass over them in a tight loop.
-    while (i < n && !kRuleByte[static_cast<unsigned char>(line[i])]) ++i;
-    if (i == n) break;
-    const char c = line[i];
+  // After the '"' or '.' at `i`, outside quotes and brackets: a capital
+  // that follows it, blanks and tabs between, may begin the next sentence.
+  // Only such a capital can (see capital_ends), so capitals themselves are
+  // no rule bytes; and the state a capital is judged in is the mark's, as
+  // no rule byte lies between them.
+  auto capital_after = [&](std::size_t i) {
+    std::size_t j = i + 1;
+    while (j < n && (text[j] == ' ' || text[j] == '\t')) ++j;
+    if (j < n && text[j] >= 'A' && text[j] <= 'Z' && capital_ends(j)) {
+      writer.write_through(text, start, j - 1, true);
+      start = j;  // the capital begins the next sentence
+    }
+  };
+
+  auto rule = [&](std::size_t i) {
+    const char c = text[i];
     const bool outside = !inside_quotes && inside_par == 0;
     switch (c) {
       case '"':
         inside_quotes = !inside_quotes;
+        if (!inside_quotes && inside_par == 0) capital_after(i);
         break;
       case '(':
       case '[':
@@ -159,33 +268,45 @@ std::size_t split_line(const language::Language& language, std::string_view line
         if (inside_par > 0) --inside_par;
         break;
       case '\n':
-        // The input's line end is the sentence's line end.
-        write_through(line, start, i, out, notes);
+        // The input's line end is the sentence's line end; the next line
+        // starts afresh.
+        writer.write_through(text, start, i, false);
         start = i + 1;
+        inside_quotes = false;
+        inside_par = 0;
         break;
       case '!':
       case '?':
         if (outside) {
-          write_through(line, start, i, out, notes);
-          out += '\n';
+          writer.write_through(text, start, i, true);
           start = i + 1;
         }
         break;
       case '.':
-        if (outside && period_ends(i)) {
-          write_through(line, start, i, out, notes);
-          out += '\n';
-          start = i + 1;
+        if (outside) {
+          if (period_ends(i)) {
+            writer.write_through(text, start, i, true);
+            start = i + 1;
+          } else {
+            capital_after(i);
+          }
         }
         break;
       default:
-        if (c >= 'A' && c <= 'Z' && outside && capital_ends(i)) {
-          write_through(line, start, i - 1, out, notes);
-          out += '\n';
-          start = i;  // the capital begins the next sentence
-        }
         break;
     }
+  };
+
+  // Most bytes take part in no rule: the rule bytes of 32 at a time are
+  // found at once, and the rest passed over.
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    for (std::uint32_t bits = rule_bits32(text.data() + i); bits != 0; bits &= bits - 1) {
+      rule(i + static_cast<std::size_t>(std::countr_zero(bits)));
+    }
+  }
+  for (; i < n; ++i) {
+    if (rule_byte(text[i])) rule(i);
   }
   return start;
 }
@@ -214,7 +335,9 @@ void Segmenter::feed(std::string_view text, std::string& out, PlaceSink& places)
 void Segmenter::finish(std::string& out, PlaceSink& places) { finish(out, &places); }
 
 void Segmenter::feed(std::string_view text, std::string& out, PlaceSink* places) {
-  while (!text.empty()) {
+  SentenceWriter writer(out, places);
+  if (!pending_.empty()) {
+    // The line pending ends at the first line end fed, if any.
     const void* found = std::memchr(text.data(), '\n', text.size());
     if (found == nullptr) {
       pending_.append(text);
@@ -222,23 +345,30 @@ void Segmenter::feed(std::string_view text, std::string& out, PlaceSink* places)
       return;
     }
     const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) + 1;
-    // The line starts with the bytes pending, if any.
-    const PlaceNotes notes{places, fed_ - pending_.size()};
-    if (pending_.empty()) {
-      split_line(language_, text.substr(0, length), out, notes);
-    } else {
-      pending_.append(text.substr(0, length));
-      split_line(language_, pending_, out, notes);
-      pending_.clear();
-    }
+    writer.set_base(fed_ - pending_.size());
+    pending_.append(text.substr(0, length));
+    split_lines(language_, pending_, writer);
+    pending_.clear();
     fed_ += length;
     text.remove_prefix(length);
   }
+  // The whole lines at once; what follows the last line end waits.
+  const std::size_t lines_end = std::memchr(text.data(), '\n', text.size()) == nullptr ? 0 : text.rfind('\n') + 1;
+  if (lines_end > 0) {
+    writer.set_base(fed_);
+    split_lines(language_, text.substr(0, lines_end), writer);
+  }
+  writer.flush();
+  pending_.append(text.substr(lines_end));
+  fed_ += text.size();
 }
 
 void Segmenter::finish(std::string& out, PlaceSink* places) {
   const PlaceNotes notes{places, fed_ - pending_.size()};
-  const std::size_t rest = split_line(language_, pending_, out, notes);
+  SentenceWriter writer(out, places);
+  writer.set_base(notes.base);
+  const std::size_t rest = split_lines(language_, pending_, writer);
+  writer.flush();
   write_rest(std::string_view(pending_).substr(rest), out, PlaceNotes{places, notes.base + rest});
   pending_.clear();
 }

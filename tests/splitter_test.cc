@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "splitter/rule_bytes.h"
 #include "tests/test_util.h"
 
 namespace kernova::splitter {
@@ -272,6 +273,28 @@ TEST(SegmentTest, NoByteIsLostOnRandomText) {
     const std::size_t empty_line = out.find("\n\n");
     EXPECT_TRUE(empty_line == std::string::npos || empty_line + 2 == out.size());
     EXPECT_FALSE(out.size() > 1 && out[0] == '\n') << "empty first line";
+  }
+}
+
+// The scan for rule bytes, 32 at a time, finds exactly the bytes the rules
+// name, each byte value at every place among bytes of all kinds.
+TEST(RuleBytesTest, FastScanFindsExactlyTheRuleBytes) {
+  const std::string_view rule_bytes = "\"([{)]}\n!?.";
+  std::mt19937 random(14);
+  std::string block(32, '\0');
+  for (int round = 0; round < 64; ++round) {
+    for (char& c : block) c = static_cast<char>(random());
+    for (std::size_t at = 0; at < block.size(); ++at) {
+      for (int value = 0; value < 256; ++value) {
+        block[at] = static_cast<char>(value);
+        std::uint32_t expected = 0;
+        for (std::size_t k = 0; k < block.size(); ++k) {
+          if (rule_bytes.find(block[k]) != std::string_view::npos) expected |= std::uint32_t{1} << k;
+        }
+        ASSERT_EQ(internal::rule_bits32_plain(block.data()), expected) << "byte " << value << " at " << at;
+        ASSERT_EQ(internal::rule_bits32(block.data()), expected) << "byte " << value << " at " << at;
+      }
+    }
   }
 }
 
