@@ -99,129 +99,7 @@ class StemCache {
 
 thread_local StemCache stem_cache;
 
-// The id of `stem` (whose hash is `hash`) in `stems`, added (its bytes
-// stored in `arena`) when new.
-std::uint32_t stem_id(StringIndex& stems, Arena& arena, std::string_view stem, std::uint64_t hash) {
-  const StringIndex::Probe probe(stem, hash);
-  std::size_t free_slot;
-  std::uint32_t id = stems.find(probe, free_slot);
-  if (id == StringIndex::kMissing) id = stems.add_at(probe, arena.store(stem), free_slot);
-  // 2^31 stems would take far more memory than is to be had before.
-  if (id > UINT32_MAX >> 1) throw std::bad_alloc();
-  return id;
-}
-
 }  // namespace
-
-// A thread's table of the words of the small inputs it loaded, shared from
-// one input to the next: a word's stem and stopword mark depend on the
-// word and the edition alone. Each distinct stem has a number here; the
-// input being loaded maps it to its own stem id through `stem_runs_`,
-// which tells whether the current run has met the stem yet without being
-// cleared between runs.
-class WordCache {
- public:
-  bool serves(const Edition& edition) const {
-    return stem_ == edition.stem && language_ == &edition.language;
-  }
-  bool empty() const { return words_.size() == 0; }
-  bool in_use() const { return in_use_; }
-  std::uint64_t last_use() const { return last_use_; }
-
-  // Starts a run of `edition`, `use` its rank among the thread's runs;
-  // returns the run's number. Starts the table again when it holds
-  // another edition's words, is larger than kMostBytes, or was left
-  // incomplete by a failure.
-  std::uint32_t start_run(const Edition& edition, std::uint64_t use) {
-    if (!serves(edition) || broken_ || bytes() > kMostBytes) {
-      *this = WordCache();
-      stem_ = edition.stem;
-      language_ = &edition.language;
-    }
-    if (++run_ == 0) {
-      // The numbers went round: no stem may look met by the new run.
-      std::fill(stem_runs_.begin(), stem_runs_.end(), 0);
-      run_ = 1;
-    }
-    in_use_ = true;
-    last_use_ = use;
-    return run_;
-  }
-  void end_run() { in_use_ = false; }
-
-  void prefetch(std::uint64_t hash) const { words_.prefetch(hash); }
-
-  // The stem number of `word` (whose hash is `hash`) times 2, plus 1 for
-  // a stopword; the word is stemmed (into `scratch`) when new here.
-  std::uint32_t entry(std::string_view word, std::uint64_t hash, std::string& scratch) {
-    const StringIndex::Probe probe(word, hash);
-    std::size_t free_slot;
-    const std::uint32_t id = words_.find(probe, free_slot);
-    if (id != StringIndex::kMissing) return word_info_[id];
-    try {
-      return add(probe, free_slot, scratch);
-    } catch (...) {
-      // The tables may no longer agree with one another.
-      broken_ = true;
-      throw;
-    }
-  }
-  std::string_view stem(std::uint32_t number) const { return stems_.key(number); }
-  // The run that last met stem `number` (high half) and the stem's id in
-  // it (low half).
-  std::uint64_t& stem_run(std::uint32_t number) { return stem_runs_[number]; }
-
-  // Bounds the table for a long-lived process that summarizes texts of
-  // ever new words: about 60 000 words.
-  static constexpr std::size_t kMostBytes = kMostSharedTableBytes;
-  std::size_t bytes() const {
-    return words_.bytes() + stems_.bytes() + arena_.bytes() + word_info_.capacity() * sizeof(std::uint32_t) +
-           stem_runs_.capacity() * sizeof(std::uint64_t);
-  }
-
- private:
-  // Adds the word `probe` missed at `free_slot`.
-  std::uint32_t add(const StringIndex::Probe& probe, std::size_t free_slot, std::string& scratch) {
-    const std::string_view word = probe.key();
-    stem_(word, scratch);
-    const std::uint32_t stem = stem_id(stems_, arena_, scratch, StringIndex::hash(scratch));
-    if (stem == stem_runs_.size()) stem_runs_.push_back(0);
-    const std::uint32_t packed = stem << 1 | (language::stopword_folded(*language_, word) ? 1u : 0u);
-    word_info_.push_back(packed);
-    words_.add_at(probe, arena_.store(word), free_slot);
-    return packed;
-  }
-
-  void (*stem_)(std::string_view, std::string&) = nullptr;
-  const language::Language* language_ = nullptr;
-  Arena arena_;
-  StringIndex words_;
-  std::vector<std::uint32_t> word_info_;  // as Vocabulary's, with stem numbers
-  StringIndex stems_;
-  std::vector<std::uint64_t> stem_runs_;
-  std::uint32_t run_ = 0;
-  std::uint64_t last_use_ = 0;
-  bool in_use_ = false;
-  bool broken_ = false;
-};
-
-namespace {
-
-// One table for each edition a thread summarizes in (texts of both
-// languages may come in turn).
-struct ThreadCaches {
-  WordCache caches[2];
-  std::uint64_t uses = 0;
-};
-thread_local ThreadCaches thread_caches;
-
-}  // namespace
-
-std::size_t shared_table_bytes() {
-  std::size_t bytes = 0;
-  for (const WordCache& cache : thread_caches.caches) bytes += cache.bytes();
-  return bytes;
-}
 
 std::string_view Arena::store(std::string_view bytes) {
   if (bytes.empty()) return {};
@@ -314,6 +192,16 @@ std::uint32_t StringIndex::add_at(const Probe& probe, std::string_view key, std:
   return id;
 }
 
+std::uint32_t StringIndex::find_or_store(std::string_view key, std::uint64_t hash, Arena& arena) {
+  const Probe probe(key, hash);
+  std::size_t free_slot;
+  std::uint32_t id = find(probe, free_slot);
+  if (id == kMissing) id = add_at(probe, arena.store(key), free_slot);
+  // 2^31 keys would take far more memory than is to be had before.
+  if (id > UINT32_MAX >> 1) throw std::bad_alloc();
+  return id;
+}
+
 void StringIndex::reserve(std::size_t keys) {
   std::size_t slots = 512;
   while (keys * 4 > slots * 3) slots *= 2;
@@ -347,10 +235,6 @@ void StringIndex::grow(std::size_t slot_count) {
   slots_ = std::move(slots);
 }
 
-Vocabulary::~Vocabulary() {
-  if (cache_) cache_->end_run();
-}
-
 void Vocabulary::reserve(std::size_t words) {
   // Up to this many words (those of some 250 KB of text) an input takes
   // the shared table, whose lookups cost less than building tables of its
@@ -373,59 +257,18 @@ void Vocabulary::keep_own_tables() {
   tables_ = Tables::kOwn;
 }
 
-bool Vocabulary::use_shared() {
-  if (tables_ != Tables::kUndecided) return shared();
-  ThreadCaches& thread = thread_caches;
-  // The table of this edition, else an empty one, else the one used least
-  // lately; none when both are in use.
-  WordCache* chosen = nullptr;
-  for (WordCache& cache : thread.caches) {
-    if (!cache.in_use() && cache.serves(edition_)) chosen = &cache;
-  }
-  for (WordCache& cache : thread.caches) {
-    if (!chosen && !cache.in_use() && cache.empty()) chosen = &cache;
-  }
-  for (WordCache& cache : thread.caches) {
-    if (!cache.in_use() &&
-        (!chosen || (!chosen->serves(edition_) && cache.last_use() < chosen->last_use()))) {
-      chosen = &cache;
-    }
-  }
-  if (!chosen) {
-    tables_ = Tables::kOwn;
-    return false;
-  }
-  run_ = chosen->start_run(edition_, ++thread.uses);
-  cache_ = chosen;
-  tables_ = Tables::kShared;
-  return true;
-}
-
-Vocabulary::Word Vocabulary::shared_word(std::string_view word, std::uint64_t hash) {
-  const std::uint32_t packed = cache_->entry(word, hash, scratch_);
-  const std::uint32_t number = packed >> 1;
-  std::uint64_t& stem_run = cache_->stem_run(number);
-  if (stem_run >> 32 != run_) {
-    const auto id = static_cast<std::uint32_t>(shared_stems_.size());
-    shared_stems_.push_back(cache_->stem(number));
-    stem_run = std::uint64_t{run_} << 32 | id;
-  }
-  return Word{static_cast<std::uint32_t>(stem_run), (packed & 1) != 0};
-}
-
 Vocabulary::Word Vocabulary::word(std::string_view word) {
-  const std::uint64_t hash = StringIndex::hash(word);
-  return use_shared() ? shared_word(word, hash) : find_or_add(StringIndex::Probe(word, hash));
+  if (use_shared()) {
+    Word info;
+    shared_words(std::span<const std::string_view>(&word, 1), std::span<Word>(&info, 1));
+    return info;
+  }
+  return find_or_add(StringIndex::Probe(word, StringIndex::hash(word)));
 }
 
 void Vocabulary::words(std::span<const std::string_view> words, std::span<Word> out) {
   if (use_shared()) {
-    hashes_.resize(words.size());
-    for (std::size_t k = 0; k < words.size(); ++k) {
-      hashes_[k] = StringIndex::hash(words[k]);
-      cache_->prefetch(hashes_[k]);
-    }
-    for (std::size_t k = 0; k < words.size(); ++k) out[k] = shared_word(words[k], hashes_[k]);
+    shared_words(words, out);
     return;
   }
   probes_.clear();
@@ -506,7 +349,7 @@ void Vocabulary::number_new_stems() {
   begin = 0;
   for (const NewWord& added : new_words_) {
     const std::string_view stem = std::string_view(new_stems_).substr(begin, added.stem_end - begin);
-    word_info_[added.id] |= stem_id(stems_, arena_, stem, added.stem_hash) << 1;
+    word_info_[added.id] |= stems_.find_or_store(stem, added.stem_hash, arena_) << 1;
     begin = added.stem_end;
   }
 }

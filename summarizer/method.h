@@ -133,6 +133,9 @@ class StringIndex {
   [[gnu::always_inline]] std::uint32_t find(const Probe& probe, std::size_t& free_slot) const;
   // `key` must not be in the index yet.
   std::uint32_t add(std::string_view key, std::uint64_t hash);
+  // The id of `key`, added when missing, its bytes then stored in `arena`
+  // (which must live as long as the index).
+  std::uint32_t find_or_store(std::string_view key, std::uint64_t hash, Arena& arena);
   // Adds the key `probe` looked for, stored at `key` (the same bytes), in
   // `free_slot` from the find that missed it; no key may have been added
   // since that find.
@@ -313,6 +316,8 @@ class Vocabulary {
   // Chooses the tables when that is not done yet; true for a shared one.
   bool use_shared();
   Word shared_word(std::string_view word, std::uint64_t hash);
+  // words() with the shared table (word() too, for one word).
+  void shared_words(std::span<const std::string_view> words, std::span<Word> out);
   Word find_or_add(const StringIndex::Probe& probe);
   // The id of the word `probe` looks for; a new word is added, stemmed and
   // noted in new_words_, its Word's stem left 0 until number_new_stems.
