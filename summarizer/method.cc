@@ -576,9 +576,14 @@ void load_lines(std::string_view text, bool file_start, Vocabulary& vocabulary, 
     }
     infos.resize(words.size());
     vocabulary.words(words, infos);
-    for (const Vocabulary::Word& info : infos) {
-      if (info.stem < corpus.frequency.size()) __builtin_prefetch(&corpus.frequency[info.stem]);
+    // The frequencies are made room for once a batch, up to its largest
+    // stem id (the room they take in the end is the same).
+    std::uint32_t largest_stem = 0;
+    for (const Vocabulary::Word& info : infos) largest_stem = std::max(largest_stem, info.stem);
+    if (!infos.empty() && largest_stem >= corpus.frequency.size()) {
+      corpus.frequency.resize(largest_stem + 1, 0);
     }
+    for (const Vocabulary::Word& info : infos) __builtin_prefetch(&corpus.frequency[info.stem]);
 
     encoded.resize(std::max(encoded.size(), kMostNumberBytes * (lines.size() + words.size())));
     std::uint8_t* at = encoded.data();
@@ -588,7 +593,6 @@ void load_lines(std::string_view text, bool file_start, Vocabulary& vocabulary, 
       stems.clear();
       for (; k < line.words_end; ++k) {
         const Vocabulary::Word info = infos[k];
-        if (info.stem >= corpus.frequency.size()) corpus.frequency.resize(info.stem + 1, 0);
         ++corpus.frequency[info.stem];
         if (!info.stopword) stems.push_back(info.stem);
       }
