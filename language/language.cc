@@ -64,6 +64,7 @@ WordList::WordList(std::span<const std::span<const std::string_view>> lists) {
     std::size_t i = short_first_slot(key.low);
     while (short_slots_[i] != 0) i = (i + 1) & (short_slots - 1);
     short_slots_[i] = key.low;
+    short_filter_[short_filter_bit(key.low) / 64] |= std::uint64_t{1} << (short_filter_bit(key.low) % 64);
     short_lists_[i] = lists_[slot];
   }
 }

@@ -257,6 +257,17 @@ class WordList {
   std::size_t short_first_slot(std::uint64_t bytes) const {
     return static_cast<std::size_t>((bytes * 0x9E3779B97F4A7C15ull) >> short_shift_);
   }
+  // A bit for each entry of short_slots_, picked by the top 12 bits of the
+  // product that picks its slot: 512 bytes, which stay in the cache where
+  // the slots do not, and tell most words that are no entry at one load.
+  std::array<std::uint64_t, 64> short_filter_{};
+  static std::size_t short_filter_bit(std::uint64_t bytes) {
+    return static_cast<std::size_t>((bytes * 0x9E3779B97F4A7C15ull) >> 52);
+  }
+  bool short_filter_has(std::uint64_t bytes) const {
+    const std::size_t bit = short_filter_bit(bytes);
+    return (short_filter_[bit / 64] >> (bit % 64) & 1) != 0;
+  }
   std::size_t size_ = 0;
   std::size_t longest_ = 0;
 };
@@ -322,7 +333,9 @@ inline bool WordList::contains_folded(std::string_view word) const {
       // is looked for in the whole table; the bytes past the word, set,
       // count as none.
       const std::uint64_t marked = size == 8 ? bytes : bytes | ~std::uint64_t{0} << (8 * size);
-      if (((marked - kOnes) & ~marked & (kOnes * 0x80)) == 0) return lists_of_short(bytes, size) != 0;
+      if (((marked - kOnes) & ~marked & (kOnes * 0x80)) == 0) {
+        return short_filter_has(bytes) && lists_of_short(bytes, size) != 0;
+      }
     }
   }
   if (size > longest_) return false;
