@@ -51,9 +51,10 @@ inline std::uint32_t rule_bits32(const char* p) {
     const __m128i bit5 = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
     const __m128i bit0 = _mm_or_si128(bytes, _mm_set1_epi8(0x01));
     static_assert(('[' | 0x20) == '{' && (']' | 0x20) == '}' && ('(' | 0x01) == ')');
-    const __m128i found = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(equal(bit5, '{'), equal(bit5, '}')), _mm_or_si128(equal(bit0, ')'), equal(bytes, '"'))),
-        _mm_or_si128(_mm_or_si128(equal(bytes, '\n'), equal(bytes, '!')), _mm_or_si128(equal(bytes, '?'), equal(bytes, '.'))));
+    const __m128i found = _mm_or_si128(_mm_or_si128(_mm_or_si128(equal(bit5, '{'), equal(bit5, '}')),
+                                                    _mm_or_si128(equal(bit0, ')'), equal(bytes, '"'))),
+                                       _mm_or_si128(_mm_or_si128(equal(bytes, '\n'), equal(bytes, '!')),
+                                                    _mm_or_si128(equal(bytes, '?'), equal(bytes, '.'))));
     return static_cast<std::uint32_t>(_mm_movemask_epi8(found));
   };
   return bits16(p) | bits16(p + 16) << 16;

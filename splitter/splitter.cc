@@ -33,9 +33,9 @@ std::size_t skip_blanks(std::string_view text, std::size_t from, std::size_t thr
   // The lines of some texts start with many blanks: 16 are looked at at once.
   while (from <= through && text.size() - from >= 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
-    const __m128i blank =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))),
-                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+    const __m128i blank = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))),
+        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
     const auto other = static_cast<std::uint32_t>(~_mm_movemask_epi8(blank)) & 0xFFFF;
     if (other != 0) return from + static_cast<std::size_t>(std::countr_zero(other));
     from += 16;
@@ -125,7 +125,8 @@ class SentenceWriter {
     // Whole steps of 16 bytes, the last reaching past the sentence into
     // the spare room behind the buffer, when the text goes on that far.
     if (text.size() - from >= (length + kStep - 1) / kStep * kStep) {
-      for (std::size_t done = 0; done < length; done += kStep) std::memcpy(target + done, source + done, kStep);
+      for (std::size_t done = 0; done < length; done += kStep)
+        std::memcpy(target + done, source + done, kStep);
     } else {
       std::memcpy(target, source, length);
     }
@@ -205,7 +206,7 @@ std::size_t split_lines(const language::Language& language, std::string_view tex
 
   // The period at `i` ends the sentence unless it belongs to a number, follows
   // an abbreviation, touches another period or lies inside an address.
-  auto period_ends = [&](std::size_t i) {
+  auto period_ends = [&](std::size_t i) __attribute__((always_inline)) {
     const bool has_before = i > start;
     const char before = has_before ? text[i - 1] : '\0';
     const bool has_after = i + 1 < n;
@@ -353,7 +354,8 @@ void Segmenter::feed(std::string_view text, std::string& out, PlaceSink* places)
     text.remove_prefix(length);
   }
   // The whole lines at once; what follows the last line end waits.
-  const std::size_t lines_end = std::memchr(text.data(), '\n', text.size()) == nullptr ? 0 : text.rfind('\n') + 1;
+  const std::size_t lines_end =
+      std::memchr(text.data(), '\n', text.size()) == nullptr ? 0 : text.rfind('\n') + 1;
   if (lines_end > 0) {
     writer.set_base(fed_);
     split_lines(language_, text.substr(0, lines_end), writer);
