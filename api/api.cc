@@ -797,8 +797,7 @@ bool SummaryWalk::Cursor::next_selected(SentenceResult& sentence, std::size_t en
   Place& at = *place_;
   const summarizer::SentenceColumns& columns = at.state.method.columns;
   end = std::min(end, columns.size());
-  std::size_t found = at.index;
-  while (found < end && !columns.selected(found)) ++found;
+  const std::size_t found = columns.next_selected(at.index, end);
   at.pass_to(found, true);
   return found < end && next(sentence);
 }

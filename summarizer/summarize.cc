@@ -258,8 +258,7 @@ void append_selected(const Summary& summary, std::size_t begin, std::size_t end,
   std::string_view sentence;
   for (std::size_t i = begin; i < end; ++i) {
     // The sentences up to the next selected one are passed over at once.
-    std::size_t selected = i;
-    while (selected < end && !summary.columns.selected(selected)) ++selected;
+    const std::size_t selected = summary.columns.next_selected(i, end);
     if (reader.skip(selected - i) != selected - i || selected == end) break;
     if (!reader.next(sentence)) break;
     text += sentence;

@@ -85,6 +85,12 @@ class SentenceColumns {
   std::span<float> scores() { return scores_; }
   std::span<const float> scores() const { return scores_; }
   bool selected(std::size_t i) const { return (marks_[i] & kSelected) != 0; }
+  // The first selected sentence from `from` on, before `end`; `end` when
+  // there is none.
+  std::size_t next_selected(std::size_t from, std::size_t end) const {
+    while (from < end && !selected(from)) ++from;
+    return from;
+  }
   void set_selected(std::size_t i, bool selected) {
     marks_[i] = static_cast<std::uint8_t>(selected ? marks_[i] | kSelected : marks_[i] & ~kSelected);
   }
