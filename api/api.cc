@@ -29,17 +29,19 @@ namespace {
 // one costs more than it saves.
 constexpr std::size_t kTwoThreadsFrom = std::size_t{1} << 20;
 
-// Decodes `bytes` as `reading` (chosen for options.encoding) says and
-// applies the wrap `options` ask for (kAuto decided by the text); `info`
-// tells what was done.
-DecodedText read_text(std::string_view bytes, const Reading& reading, const ReadOptions& options,
-                      InputInfo& info) {
-  DecodedText decoded = decode(bytes, reading);
+// Applies to `decoded` the wrap `options` ask for (kAuto decided by the
+// text); `info` tells what was done.
+DecodedText read_text(DecodedText decoded, const ReadOptions& options, InputInfo& info) {
   info.encoding = encoding_of(decoded.reading.form);
   info.byte_order_mark = decoded.reading.mark > 0;
   info.wrap = resolve_wrap(options, decoded.text);
   if (info.wrap == Wrap::kParagraphs) unwrap_lines(decoded.text);
   return decoded;
+}
+
+DecodedText read_text(std::string_view bytes, const Reading& reading, const ReadOptions& options,
+                      InputInfo& info) {
+  return read_text(decode(bytes, reading), options, info);
 }
 
 DecodedText read_text(std::string_view bytes, const ReadOptions& options, InputInfo& info) {
@@ -153,22 +155,43 @@ struct ReadTexts {
   // kept).
   std::vector<std::string_view> readings;
   std::vector<InputInfo> inputs;
-  bool utf8 = false;  // some text was read as UTF-8 or UTF-16
+  std::vector<bool> as_is;  // the reading is the text itself
+  bool utf8 = false;        // some text was read as UTF-8 or UTF-16
 };
 
-ReadTexts read_texts(std::span<const std::string_view> texts, const ReadOptions& options) {
+// The walker from places in the reading of text `i` to places in its bytes.
+SourceWalker walker_of(const ReadTexts& read, std::span<const std::string_view> texts, std::size_t i) {
+  if (read.as_is[i]) return SourceWalker(texts[i], Form::kLatin1);
+  const DecodedText& decoded = read.decoded[i];
+  if (decoded.reading.form == Form::kLatin1 || decoded.reading.form == Form::kUtf8) return SourceWalker(decoded);
+  return SourceWalker(texts[i], decoded.reading.form, decoded.reading.mark);
+}
+
+// With `owned` (the strings `texts` view), a large text that reading
+// changes is decoded in its own string, which is then the reading's:
+// `texts[i]` no longer holds its bytes. `in_place` allows that (the gaps
+// between sentences are then not read from the texts).
+ReadTexts read_texts(std::span<const std::string_view> texts, std::vector<std::string>* owned, bool in_place,
+                     const ReadOptions& options) {
   ReadTexts read;
   read.decoded.resize(texts.size());
   read.readings.resize(texts.size());
   read.inputs.resize(texts.size());
+  read.as_is.resize(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
     try {
       const BytesLook look = look_at_bytes(texts[i], options.encoding);
       const bool as_is =
           look.reading.form == Form::kLatin1 && !look.cr && resolve_wrap(options, texts[i]) == Wrap::kLines;
+      read.as_is[i] = as_is;
       if (as_is) {
         read.readings[i] = texts[i];
         read.inputs[i] = InputInfo{};
+      } else if (in_place && owned != nullptr && texts[i].size() >= kTwoThreadsFrom &&
+                 (*owned)[i].data() == texts[i].data() && (*owned)[i].size() == texts[i].size() &&
+                 (look.reading.form == Form::kLatin1 || look.reading.form == Form::kUtf8)) {
+        read.decoded[i] = read_text(decode_in_place(std::move((*owned)[i]), look.reading), options, read.inputs[i]);
+        read.readings[i] = read.decoded[i].text;
       } else {
         read.decoded[i] = read_text(texts[i], look.reading, options, read.inputs[i]);
         read.readings[i] = read.decoded[i].text;
@@ -183,10 +206,11 @@ ReadTexts read_texts(std::span<const std::string_view> texts, const ReadOptions&
     // The sentences are written back from the decoded texts: every text
     // needs its own.
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      if (read.readings[i].data() == texts[i].data()) {
+      if (read.as_is[i]) {
         // Read as it is: ISO 8859-1 from its first byte.
         read.decoded[i] = read_text(texts[i], Reading{}, options, read.inputs[i]);
         read.readings[i] = read.decoded[i].text;
+        read.as_is[i] = false;
       }
     }
   }
@@ -351,8 +375,7 @@ SplitTexts split_texts(const language::Language& language, std::span<const std::
   std::size_t sentences = 0;
   for (std::size_t i = 0; i < read.readings.size(); ++i) {
     std::string file = splitter::segment_text(language, read.readings[i]);
-    const Reading reading = read.readings[i].data() == texts[i].data() ? Reading{} : read.decoded[i].reading;
-    SourceWalker walker(texts[i], reading.form, reading.mark);
+    SourceWalker walker = walker_of(read, texts, i);
     split.spans.next_text();
     split.decoded_spans.next_text();
     GapNotes notes(texts[i], gaps == Gaps::kKept ? &split.gaps : nullptr);
@@ -484,8 +507,7 @@ std::optional<SplitTexts> spool_texts(const language::Language& language, std::s
         });
       }
       // The places in the text read, as places in the text's own bytes.
-      const Reading form = reading.data() == texts[i].data() ? Reading{} : read.decoded[i].reading;
-      SourceWalker walker(texts[i], form.form, form.mark);
+      SourceWalker walker = walker_of(read, texts, i);
       split.spans.next_text();
       split.decoded_spans.next_text();
       GapNotes notes(texts[i], gaps == Gaps::kKept ? &split.gaps : nullptr);
@@ -501,7 +523,7 @@ std::optional<SplitTexts> spool_texts(const language::Language& language, std::s
         // decoded text.
         if (read.utf8) split.decoded_spans.append(half.places);
         SpanLog::Reader places(half.places);
-        if (reading.data() == texts[i].data()) {
+        if (read.as_is[i]) {
           // A text read as it is: places in it are places in its bytes.
           split.spans.append(half.places);
           if (gaps == Gaps::kKept) {
@@ -584,7 +606,9 @@ void append_utf8_sentence(const language::Language& language, const DecodedText&
     return;
   }
   if (!condensed) {
-    append_original(text, piece.offset, piece.length, out);
+    // The sentence is the piece of the decoded text, which may be gone.
+    if (sentence.size() != piece.length) throw Error("internal error: a sentence does not match its place");
+    append_original(text, piece.offset, sentence, out);
     return;
   }
   auto is_stopword = [&language](std::string_view word) { return language::stopword_folded(language, word); };
@@ -855,7 +879,7 @@ SummaryWalk SummaryWalk::make(std::span<const std::string_view> texts, std::vect
   if (options.method == Method::kCentroid && (options.condense || options.average)) {
     throw Error("the centroid method neither condenses nor averages");
   }
-  ReadTexts read = read_texts(texts, options.read);
+  ReadTexts read = read_texts(texts, owned, gaps == Gaps::kDropped, options.read);
   const Language language = choose_language(options.read.language, read.readings);
   const LanguageEntry& entry = entry_of(language);
   // Only a share needs the number of words before summarizing.
@@ -870,6 +894,12 @@ SummaryWalk SummaryWalk::make(std::span<const std::string_view> texts, std::vect
   }
   SplitTexts split =
       spooled ? std::move(*spooled) : split_texts(entry.words(), texts, owned, read, count_words_too, gaps);
+  if (read.utf8 && !options.condense) {
+    // Whole sentences are written back from their own bytes and the
+    // stand-ins: the decoded texts can go before summarizing.
+    for (DecodedText& decoded : read.decoded) std::string().swap(decoded.text);
+    std::vector<std::string_view>().swap(read.readings);
+  }
   const summarizer::SummaryOptions method = method_options(options, split.words);
   auto state = std::make_shared<SummaryWalk::State>();
   if (spooled) {

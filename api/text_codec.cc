@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/files.h"
 #include "base/utf8.h"
 
 namespace kernova::api {
@@ -148,29 +147,84 @@ Error utf16_error(std::size_t byte) {
   return Error("not valid UTF-16 (byte " + std::to_string(byte + 1) + ")");
 }
 
-void decode_utf8(std::string_view bytes, std::size_t base, DecodedText& decoded) {
+// Decodes the UTF-8 bytes of decoded.text from `from` on into decoded.text
+// itself, from its start: no character takes more bytes decoded than read,
+// so what is written never overtakes what is still to read. `base` is
+// added to the byte numbers of messages.
+void decode_utf8_in_place(std::size_t from, std::size_t base, DecodedText& decoded) {
   std::string& text = decoded.text;
-  text.reserve(bytes.size());
-  std::size_t i = 0;
+  char* const out = text.data();
+  const std::string_view bytes(text);
+  std::size_t i = from;
+  std::size_t written = 0;
   while (i < bytes.size()) {
     const std::size_t plain_end = plain_run_end(bytes, i, bytes.size());
-    text.append(bytes.data() + i, plain_end - i);
+    if (written != i) std::memmove(out + written, out + i, plain_end - i);
+    written += plain_end - i;
     i = plain_end;
     if (i == bytes.size()) break;
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
     if (c < 0x80) {
       if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-        ++i;  // the LF follows as the line end
+        decoded.shifts.add(written, 1);
+        out[written++] = '\n';
+        i += 2;
         continue;
       }
-      text += static_cast<char>(c);
+      out[written++] = static_cast<char>(c);
       ++i;
       continue;
     }
     const std::size_t length = sequence_length(bytes, i);
     if (length == 0) throw Error("not valid UTF-8 (byte " + std::to_string(base + i + 1) + ")");
-    add_code_point(code_point_at(bytes, i, length), decoded);
+    const char32_t code_point = code_point_at(bytes, i, length);
+    char byte = stand_in_for(code_point);
+    if (byte == '\0') {
+      byte = static_cast<char>(code_point);
+    } else {
+      // A valid sequence is the code point's only UTF-8 form.
+      decoded.stand_ins.push_back(StandIn{written, decoded.originals.size(), length});
+      decoded.originals.append(bytes.data() + i, length);
+    }
+    decoded.shifts.add(written, length - 1);
+    out[written++] = byte;
     i += length;
+  }
+  text.resize(written);
+}
+
+// Joins each CR LF pair of decoded.text to its LF, in place.
+void join_crlf_in_place(DecodedText& decoded) {
+  std::string& text = decoded.text;
+  char* const out = text.data();
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+  std::size_t written = 0;
+  while (i < size) {
+    const void* cr = std::memchr(out + i, '\r', size - i);
+    const std::size_t end = cr == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(cr) - out);
+    if (written != i) std::memmove(out + written, out + i, end - i);
+    written += end - i;
+    i = end;
+    if (i == size) break;
+    if (i + 1 < size && out[i + 1] == '\n') {
+      decoded.shifts.add(written, 1);
+      ++i;  // the LF is the line end
+    }
+    out[written++] = out[i++];
+  }
+  text.resize(written);
+}
+
+// Decodes decoded.text, bytes in `form` from `from` on, in place.
+void decode_in_place_as(Form form, std::size_t from, std::size_t base, DecodedText& decoded) {
+  decoded.reading.form = form;
+  decoded.utf8 = form != Form::kLatin1;
+  if (form == Form::kLatin1) {
+    if (from != 0) decoded.text.erase(0, from);
+    join_crlf_in_place(decoded);
+  } else {
+    decode_utf8_in_place(from, base, decoded);
   }
 }
 
@@ -335,20 +389,25 @@ bool reads_as_utf8(std::string_view bytes, Encoding encoding) {
 
 DecodedText decode_as(std::string_view bytes, Form form, std::size_t base) {
   DecodedText decoded;
-  decoded.reading.form = form;
-  decoded.utf8 = form != Form::kLatin1;
-  switch (form) {
-    case Form::kLatin1:
-      base::join_crlf(bytes, decoded.text);
-      break;
-    case Form::kUtf8:
-      decode_utf8(bytes, base, decoded);
-      break;
-    case Form::kUtf16Le:
-    case Form::kUtf16Be:
-      decode_utf16(bytes, form, base, decoded);
-      break;
+  if (form == Form::kUtf16Le || form == Form::kUtf16Be) {
+    decoded.reading.form = form;
+    decoded.utf8 = true;
+    decode_utf16(bytes, form, base, decoded);
+    return decoded;
   }
+  decoded.text.assign(bytes);
+  decode_in_place_as(form, 0, base, decoded);
+  return decoded;
+}
+
+DecodedText decode_in_place(std::string&& bytes, const Reading& reading) {
+  if (reading.form != Form::kLatin1 && reading.form != Form::kUtf8) {
+    throw Error("internal error: only ISO 8859-1 and UTF-8 are decoded in place");
+  }
+  DecodedText decoded;
+  decoded.text = std::move(bytes);
+  decode_in_place_as(reading.form, reading.mark, 0, decoded);
+  decoded.reading = reading;
   return decoded;
 }
 
@@ -393,7 +452,10 @@ void append_utf8(std::string_view latin1, std::string& out) {
 }
 
 void append_original(const DecodedText& decoded, std::size_t begin, std::size_t size, std::string& out) {
-  const std::string_view piece = std::string_view(decoded.text).substr(begin, size);
+  append_original(decoded, begin, std::string_view(decoded.text).substr(begin, size), out);
+}
+
+void append_original(const DecodedText& decoded, std::size_t begin, std::string_view piece, std::string& out) {
   if (!decoded.utf8) {
     out.append(piece);
     return;
@@ -443,6 +505,14 @@ SourceWalker::SourceWalker(std::string_view bytes, Form form, std::size_t mark)
   identity_ = form == Form::kLatin1 && std::memchr(bytes.data(), '\r', bytes.size()) == nullptr;
 }
 
+SourceWalker::SourceWalker(const DecodedText& decoded) : at_(decoded.reading.mark) {
+  if (decoded.reading.form != Form::kLatin1 && decoded.reading.form != Form::kUtf8) {
+    throw Error("internal error: a UTF-16 text is walked by its bytes");
+  }
+  shifts_.emplace(decoded.shifts);
+  more_shifts_ = shifts_->next(shift_position_, shift_extra_);
+}
+
 std::size_t SourceWalker::char_size(std::size_t at) const {
   const std::size_t left = bytes_.size() - at;
   switch (form_) {
@@ -466,6 +536,14 @@ std::size_t SourceWalker::char_size(std::size_t at) const {
 
 std::size_t SourceWalker::source_of(std::size_t position) {
   if (identity_) return at_ + position;
+  if (shifts_) {
+    // The characters before `position` that took more than a byte.
+    while (more_shifts_ && shift_position_ < position) {
+      shifted_ += shift_extra_;
+      more_shifts_ = shifts_->next(shift_position_, shift_extra_);
+    }
+    return at_ + position + shifted_;
+  }
   const bool bytewise = form_ == Form::kLatin1 || form_ == Form::kUtf8;
   while (position_ < position && at_ < bytes_.size()) {
     if (bytewise) {

@@ -13,6 +13,7 @@
 #define KERNOVA_API_TEXT_CODEC_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -87,6 +88,55 @@ struct StandIn {
   std::size_t size = 0;      // 2 to 4 bytes
 };
 
+// Where a text decoded from ISO 8859-1 or UTF-8 is shorter than its bytes:
+// each character read from more than one byte (a CR LF pair, a UTF-8
+// sequence), by its position in the decoded text and the bytes it took
+// beyond one. Kept as variable-length numbers of seven bits a byte, one a
+// character (most texts have few such characters between two others).
+class SourceShifts {
+ public:
+  // The character at `position` (above every position added before) took
+  // 1 + `extra` bytes, `extra` from 1 to 3.
+  void add(std::size_t position, std::size_t extra) {
+    std::size_t value = (position - last_) << 2 | extra;
+    last_ = position;
+    while (value >= 0x80) {
+      bytes_.push_back(static_cast<std::uint8_t>(value | 0x80));
+      value >>= 7;
+    }
+    bytes_.push_back(static_cast<std::uint8_t>(value));
+  }
+
+  // Reads the shifts in order.
+  class Reader {
+   public:
+    explicit Reader(const SourceShifts& shifts) : bytes_(shifts.bytes_) {}
+    // The next shift, or false after the last.
+    bool next(std::size_t& position, std::size_t& extra) {
+      if (at_ == bytes_.size()) return false;
+      std::size_t value = 0;
+      for (int shift = 0;; shift += 7) {
+        const std::uint8_t byte = bytes_[at_++];
+        value |= std::size_t{byte & 0x7Fu} << shift;
+        if (byte < 0x80) break;
+      }
+      position_ += value >> 2;
+      position = position_;
+      extra = value & 3;
+      return true;
+    }
+
+   private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t at_ = 0;
+    std::size_t position_ = 0;
+  };
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::size_t last_ = 0;
+};
+
 struct DecodedText {
   std::string text;  // ISO 8859-1 bytes; each CR LF pair is one '\n'
   Reading reading;
@@ -94,6 +144,9 @@ struct DecodedText {
   bool utf8 = false;
   std::vector<StandIn> stand_ins;  // in order of position
   std::string originals;           // the stand-ins' UTF-8 bytes, one after another
+  // Kept for ISO 8859-1 and UTF-8 (after any byte-order mark), not for
+  // UTF-16.
+  SourceShifts shifts;
 };
 
 // The index of the first byte that does not begin a valid UTF-8 sequence
@@ -116,6 +169,11 @@ DecodedText decode(std::string_view bytes, const Reading& reading);
 // mark is looked for). `base` is added to the byte numbers of messages.
 DecodedText decode_as(std::string_view bytes, Form form, std::size_t base = 0);
 
+// Decodes `bytes` as `reading` says (ISO 8859-1 or UTF-8, not UTF-16) in
+// their own memory: decoding never lengthens a text, so a large text needs
+// no second copy. Throws like `decode`; `bytes` are then lost.
+DecodedText decode_in_place(std::string&& bytes, const Reading& reading);
+
 // Joins the lines of a hard-wrapped text in place: a '\n' between two
 // lines that both hold a byte other than ' ', '\t' and '\r' becomes ' '.
 void unwrap_lines(std::string& text);
@@ -128,6 +186,10 @@ void append_utf8(std::string_view latin1, std::string& out);
 
 // Appends decoded.text[begin, begin + size) in the text's own characters.
 void append_original(const DecodedText& decoded, std::size_t begin, std::size_t size, std::string& out);
+
+// The same for `piece`, the bytes at `begin` in the decoded text, which
+// need not be held any more: only the stand-ins are read from `decoded`.
+void append_original(const DecodedText& decoded, std::size_t begin, std::string_view piece, std::string& out);
 
 // Appends `bytes`, made from the decoded text: `sources[k]` is the position
 // in the decoded text that bytes[k] was copied from, or -1 (size_t) for a
@@ -144,6 +206,9 @@ class SourceWalker {
   // `bytes` from their first byte on, in `form`, after any byte-order mark
   // (positions then count from `mark`).
   SourceWalker(std::string_view bytes, Form form, std::size_t mark = 0);
+  // The bytes that `decoded` (ISO 8859-1 or UTF-8) was decoded from, told
+  // by its shifts alone: the bytes themselves may be gone.
+  explicit SourceWalker(const DecodedText& decoded);
 
   // The byte offset of decoded position `position` (not below the last one
   // asked for).
@@ -153,10 +218,17 @@ class SourceWalker {
   std::size_t char_size(std::size_t at) const;
 
   std::string_view bytes_;
-  Form form_;
+  Form form_ = Form::kLatin1;
   std::size_t at_ = 0;        // byte offset of the character at `position_`
   std::size_t position_ = 0;  // decoded position
   bool identity_ = false;     // one byte per character
+  // Walking the shifts: the next one not yet passed, and the sum of the
+  // bytes beyond one of those passed.
+  std::optional<SourceShifts::Reader> shifts_;
+  bool more_shifts_ = false;
+  std::size_t shift_position_ = 0;
+  std::size_t shift_extra_ = 0;
+  std::size_t shifted_ = 0;
 };
 
 }  // namespace kernova::api

@@ -101,9 +101,13 @@ TEST(KernovaCodecTest, DecodesAndWritesBack) {
   append_original(decoded, 0, decoded.text.size(), back);
   EXPECT_EQ(escape(back), escape("\xC3\xA9" + kOpenQuote + "\xC2\x80" + kGrin + "\nx\ry\xC3\xBF" + kDash));
 
-  // A piece that starts inside the text finds its stand-ins by position.
+  // A piece that starts inside the text finds its stand-ins by position,
+  // also when its bytes are given apart from the text.
   back.clear();
   append_original(decoded, 2, 2, back);
+  EXPECT_EQ(escape(back), escape("\xC2\x80" + kGrin));
+  back.clear();
+  append_original(decoded, 2, std::string("\x80\x80"), back);
   EXPECT_EQ(escape(back), escape("\xC2\x80" + kGrin));
 
   // Picked bytes: only a copied stand-in is restored; a put-in 0x80 is a
@@ -113,6 +117,23 @@ TEST(KernovaCodecTest, DecodesAndWritesBack) {
   back.clear();
   append_original(decoded, "\x80\"\x80\x80\x80", sources, back);
   EXPECT_EQ(escape(back), escape(kGrin + kOpenQuote + "\xC2\x80\xC2\x80\xC2\x80"));
+
+  // Decoding in place stops at a fault as decoding a copy does.
+  const std::string faulty = "caf\xC3\xA9\r\nna\xEFve";
+  std::string copy_error;
+  std::string in_place_error;
+  try {
+    decode_as(faulty, Form::kUtf8);
+  } catch (const api::Error& error) {
+    copy_error = error.what();
+  }
+  try {
+    decode_in_place(std::string(faulty), Reading{Form::kUtf8, 0});
+  } catch (const api::Error& error) {
+    in_place_error = error.what();
+  }
+  EXPECT_EQ(copy_error, "not valid UTF-8 (byte 10)");
+  EXPECT_EQ(in_place_error, copy_error);
 
   // ISO 8859-1 is kept as it is, CR LF aside.
   const DecodedText latin1 = decode("caf\xE9\r\n\x80\r", api::Encoding::kAutomatic);
@@ -186,6 +207,8 @@ TEST(KernovaCodecTest, WalkerFindsEachCharactersBytes) {
       "\xEF\xBB\xBF" + plain + "\xC3\xA9\xC3\xA9" + plain,         // a byte-order mark
       "caf\xE9 " + plain + "\r\n\xE9\xE9\r" + plain + "\xFF\r\n",  // ISO 8859-1
       plain,
+      // Characters far apart: their distances take several bytes to note.
+      std::string(5000, 'a') + "\xC3\xA9" + std::string(70000, 'b') + "\r\n" + kGrin,
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(escape(text));
@@ -201,6 +224,23 @@ TEST(KernovaCodecTest, WalkerFindsEachCharactersBytes) {
     SourceWalker skipping(text, decoded.reading.form, decoded.reading.mark);
     for (std::size_t p = 0; p <= decoded.text.size(); p += 5)
       EXPECT_EQ(skipping.source_of(p), starts[p]) << p;
+    // The decoding's shifts alone tell the same places, and decoding in
+    // the text's own bytes gives the decoded text that a copy does.
+    SourceWalker by_shifts(decoded);
+    for (std::size_t p = 0; p <= decoded.text.size(); ++p) EXPECT_EQ(by_shifts.source_of(p), starts[p]) << p;
+    const DecodedText in_place = decode_in_place(std::string(text), decoded.reading);
+    EXPECT_EQ(escape(in_place.text), escape(decoded.text));
+    EXPECT_EQ(in_place.utf8, decoded.utf8);
+    EXPECT_EQ(in_place.originals, decoded.originals);
+    ASSERT_EQ(in_place.stand_ins.size(), decoded.stand_ins.size());
+    for (std::size_t k = 0; k < decoded.stand_ins.size(); ++k) {
+      EXPECT_EQ(in_place.stand_ins[k].position, decoded.stand_ins[k].position);
+      EXPECT_EQ(in_place.stand_ins[k].original, decoded.stand_ins[k].original);
+      EXPECT_EQ(in_place.stand_ins[k].size, decoded.stand_ins[k].size);
+    }
+    SourceWalker in_place_shifts(in_place);
+    for (std::size_t p = 0; p <= decoded.text.size(); p += 3)
+      EXPECT_EQ(in_place_shifts.source_of(p), starts[p]) << p;
   }
 }
 
