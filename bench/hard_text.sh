@@ -4,7 +4,8 @@
 #   dictionary  English dictionary entries (dict-gcide) and the word list of
 #               wamerican: a very large vocabulary, short lines;
 #   portuguese  Portuguese prose: a GNU/Linux guide (focalinux-text) and
-#               fortunes (fortunes-br), repeated;
+#               fortunes (fortunes-br), repeated; also the same text in
+#               UTF-8, as such prose mostly comes;
 #   short       many very short sentences of one to three words drawn from
 #               the word list;
 #   small       thousands of small English texts of about 2 KB each, made of
@@ -108,6 +109,11 @@ if [ ! -s small_joined.txt ]; then
   rm -rf small each
   make_texts
 fi
+if [ ! -s portuguese_utf8.txt ]; then
+  # Whole lines, up to the size of the other texts: UTF-8 takes more bytes.
+  iconv -f ISO-8859-1 -t UTF-8 portuguese.txt | LC_ALL=C awk -v bytes="$(stat -c %s portuguese.txt)" \
+    '{ size += length($0) + 1; if (size > bytes) exit; print }' > portuguese_utf8.txt
+fi
 mkdir -p each
 
 # ratio A B: A / B with two decimals.
@@ -134,6 +140,7 @@ row() {
 }
 row dictionary dictionary.txt En en
 row portuguese portuguese.txt Por pt
+row "portuguese utf-8" portuguese_utf8.txt Por pt
 row short short.txt En en
 
 small_bytes=$(stat -c %s small_joined.txt)
