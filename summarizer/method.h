@@ -48,11 +48,14 @@ void for_each_word(std::string_view text, OnWord&& on_word) {
     const std::size_t count = std::min(kChunk, size - base);
     std::uint64_t letters = 0;
     if (count >= 16) {
-      // The last 16 bytes are read again where they overlap the others.
       for (std::size_t k = 0; k + 16 <= count; k += 16) {
         letters |= std::uint64_t{language::letter_bits16(data + base + k)} << k;
       }
-      letters |= std::uint64_t{language::letter_bits16(data + base + count - 16)} << (count - 16);
+      // A stretch that is not a multiple of 16 bytes has its last 16 read
+      // again, overlapping those read above; a whole chunk has none left.
+      if (count % 16 != 0) {
+        letters |= std::uint64_t{language::letter_bits16(data + base + count - 16)} << (count - 16);
+      }
     } else {
       for (std::size_t k = 0; k < count; ++k) {
         letters |= std::uint64_t{language::is_letter(data[base + k])} << k;
