@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 namespace kernova::base {
 
@@ -50,6 +51,42 @@ struct HugePageAllocator {
   void deallocate(T* block, std::size_t n) { std::allocator<T>().deallocate(block, n); }
   template <typename U>
   bool operator==(const HugePageAllocator<U>&) const {
+    return true;
+  }
+};
+
+// An allocator for containers that are written whole once made (a hash
+// table's slots, all cleared): a block of a huge page or more begins on a
+// huge page's bound, so that all of it but its tail can be in huge pages.
+// A block that began anywhere would have up to a huge page at its front on
+// small pages, each a page fault. Not for a container filled little by
+// little: the huge page it begins in would be taken whole at once.
+template <typename T>
+struct FilledHugePageAllocator {
+  using value_type = T;
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+  FilledHugePageAllocator() = default;
+  template <typename U>
+  FilledHugePageAllocator(const FilledHugePageAllocator<U>&) {}  // NOLINT: converting, as allocators are
+
+  T* allocate(std::size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes < kHugePage) return std::allocator<T>().allocate(n);
+    T* block = static_cast<T*>(::operator new(bytes, std::align_val_t{kHugePage}));
+    prefer_huge_pages(block, bytes);
+    return block;
+  }
+  void deallocate(T* block, std::size_t n) {
+    if (n * sizeof(T) < kHugePage) {
+      std::allocator<T>().deallocate(block, n);
+    } else {
+      ::operator delete(block, std::align_val_t{kHugePage});
+    }
+  }
+  template <typename U>
+  bool operator==(const FilledHugePageAllocator<U>&) const {
     return true;
   }
 };

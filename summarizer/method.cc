@@ -222,7 +222,7 @@ std::size_t StringIndex::long_key_size(std::uint32_t id) const {
 }
 
 void StringIndex::grow(std::size_t slot_count) {
-  std::vector<Slot, base::HugePageAllocator<Slot>> slots(slot_count);
+  std::vector<Slot, base::FilledHugePageAllocator<Slot>> slots(slot_count);
   const std::size_t mask = slots.size() - 1;
   for (std::uint32_t id = 0; id < size(); ++id) {
     const std::string_view key_bytes = key(id);

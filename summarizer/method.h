@@ -176,7 +176,7 @@ class StringIndex {
   // find for a key longer than the head.
   [[gnu::noinline]] std::uint32_t find_long(const Probe& probe, std::size_t& free_slot) const;
 
-  std::vector<Slot, base::HugePageAllocator<Slot>> slots_;
+  std::vector<Slot, base::FilledHugePageAllocator<Slot>> slots_;
   std::vector<const char*, base::HugePageAllocator<const char*>> key_data_;
   std::vector<std::uint8_t> key_sizes_;
   std::vector<std::pair<std::uint32_t, std::size_t>> long_keys_;  // in id order

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "base/error.h"
 #include "base/files.h"
+#include "base/huge_pages.h"
 #include "tests/test_util.h"
 
 namespace kernova::base {
@@ -340,6 +342,24 @@ TEST_F(OutputFileTest, ReadFileAndSameFile) {
     ADD_FAILURE() << "a folder was read as a regular file";
   } catch (const Error& error) {
     EXPECT_EQ(error.action(), "open");
+  }
+}
+
+TEST(FilledHugePageAllocatorTest, LargeBlocksBeginOnAHugePageAndHoldTheirValues) {
+  // A block from one huge page up begins on a huge page's bound; a smaller
+  // one anywhere. Either way a vector keeps what it holds as it grows.
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  for (const std::size_t count : {std::size_t{1}, std::size_t{1000}, kHugePage / 8, 3 * kHugePage / 8 + 5}) {
+    SCOPED_TRACE(count);
+    std::vector<std::uint64_t, FilledHugePageAllocator<std::uint64_t>> values(count);
+    if (count * 8 >= kHugePage) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(values.data()) % kHugePage, 0u);
+    }
+    for (std::size_t i = 0; i < count; ++i) values[i] = i * 3;
+    values.push_back(7);
+    ASSERT_EQ(values.size(), count + 1);
+    EXPECT_EQ(values[count - 1], (count - 1) * 3);
+    EXPECT_EQ(values.back(), 7u);
   }
 }
 
