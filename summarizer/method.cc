@@ -765,17 +765,17 @@ void remap_stems(const Corpus& from, std::size_t begin, std::size_t end, std::si
   out.insert(out.end(), buffer, at);
 }
 
-// Moves `from`'s sentences and stems to the end of `to`, the stem ids of
-// `from` becoming `ids` of them; `stem_count` is the number of stems
+// Moves the stems and frequencies of `from`, whose `count` sentences'
+// records have been moved to `to` already, to the end of `to`, the stem ids
+// of `from` becoming `ids` of them; `stem_count` is the number of stems
 // after, `marks` those noted while `from` was loaded. The stems from the
 // mark nearest the middle on are rewritten on a second thread, aside, then
-// copied; that thread also moves the sentences' records and frequencies.
-// `from`'s stem pages are given back as they are read, and those set aside
-// as they are copied, so that the stems never take their full room twice;
-// `from` is then only to be destroyed.
-void append(Corpus& to, Corpus& from, std::span<const std::uint32_t> ids, std::size_t stem_count,
-            std::span<const StemMark> marks) {
-  const std::size_t count = from.sentences.size();
+// copied; that thread also moves the frequencies. `from`'s stem pages are
+// given back as they are read, and those set aside as they are copied, so
+// that the stems never take their full room twice; `from` is then only to
+// be destroyed.
+void append(Corpus& to, Corpus& from, std::size_t count, std::span<const std::uint32_t> ids,
+            std::size_t stem_count, std::span<const StemMark> marks) {
   StemMark cut{count, from.stems.size()};
   const auto off_middle = [count](std::size_t sentence) {
     return sentence > count / 2 ? sentence - count / 2 : count / 2 - sentence;
@@ -797,7 +797,6 @@ void append(Corpus& to, Corpus& from, std::span<const std::uint32_t> ids, std::s
     remap_stems(from, cut.byte, from.stems.size(), count - cut.sentence, ids, codes, aside);
     to.frequency.resize(stem_count, 0);
     for (std::size_t id = 0; id < from.frequency.size(); ++id) to.frequency[ids[id]] += from.frequency[id];
-    to.sentences.append(from.sentences);
   };
   base::side_by_side(first, second);
   // The stems set aside are not in huge pages: given back in small steps,
@@ -926,8 +925,13 @@ std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, 
 
   const std::size_t first_sentences = corpus.sentences.size();
   const std::size_t first_stems = corpus.stems.size();
-  const std::vector<std::uint32_t> ids = vocabulary.take_stems(second_vocabulary);
-  append(corpus, second_corpus, ids, vocabulary.stem_count(), second_marks);
+  // The stems are taken one by one on this thread, while the other moves
+  // the second half's sentence records, which the ids do not change.
+  const std::size_t second_sentences = second_corpus.sentences.size();
+  std::vector<std::uint32_t> ids;
+  base::side_by_side([&] { ids = vocabulary.take_stems(second_vocabulary); },
+                     [&] { corpus.sentences.append(second_corpus.sentences); });
+  append(corpus, second_corpus, second_sentences, ids, vocabulary.stem_count(), second_marks);
   if (corpus.sentences.size() > first_sentences && first_sentences > 0) {
     corpus.second_half = first_sentences;
     corpus.second_half_stems = first_stems;

@@ -14,6 +14,11 @@ namespace kernova::summarizer::method {
 std::vector<std::uint32_t> Vocabulary::take_stems(Vocabulary& other) {
   if (shared() || other.shared()) throw std::logic_error("take_stems: a vocabulary with a shared table");
   tables_ = other.tables_ = Tables::kOwn;
+  // other's words are not needed for its stems: their tables go first, so
+  // that what is made meanwhile (here or on another thread) takes their
+  // room instead of adding to it.
+  other.words_ = StringIndex();
+  other.word_info_ = {};
   const std::size_t count = other.stems_.size();
   // Most of other's stems are looked for in slots no recent search has
   // touched: all are hashed first, and each search asks memory for the
@@ -37,8 +42,6 @@ std::vector<std::uint32_t> Vocabulary::take_stems(Vocabulary& other) {
   }
   // The stems taken view other's bytes, which now live as long as this.
   arena_.adopt(other.arena_);
-  other.words_ = StringIndex();
-  other.word_info_ = {};
   other.stems_ = StringIndex();
   return ids;
 }
