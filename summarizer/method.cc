@@ -548,7 +548,6 @@ void load_lines(std::string_view text, bool file_start, Vocabulary& vocabulary, 
     std::vector<Line> lines;
     std::vector<std::string_view> words;
     std::vector<Vocabulary::Word> infos;
-    std::vector<std::uint32_t> stems;
     std::vector<std::uint8_t> encoded;
   };
   // Taken here and given back at the end (the loops below work on local
@@ -557,7 +556,6 @@ void load_lines(std::string_view text, bool file_start, Vocabulary& vocabulary, 
   std::vector<Line> lines = std::move(kept.lines);
   std::vector<std::string_view> words = std::move(kept.words);
   std::vector<Vocabulary::Word> infos = std::move(kept.infos);
-  std::vector<std::uint32_t> stems = std::move(kept.stems);
   // The batch's stems as Corpus::stems holds them, appended there at once.
   std::vector<std::uint8_t> encoded = std::move(kept.encoded);
   constexpr std::size_t kMostNumberBytes = 10;
@@ -583,24 +581,33 @@ void load_lines(std::string_view text, bool file_start, Vocabulary& vocabulary, 
     if (!infos.empty() && largest_stem >= corpus.frequency.size()) {
       corpus.frequency.resize(largest_stem + 1, 0);
     }
-    for (const Vocabulary::Word& info : infos) __builtin_prefetch(&corpus.frequency[info.stem]);
+    // Read through a pointer of its own, the frequencies are not read
+    // again from the corpus after every store.
+    std::int64_t* const frequency = corpus.frequency.data();
+    for (const Vocabulary::Word& info : infos) __builtin_prefetch(&frequency[info.stem]);
 
     encoded.resize(std::max(encoded.size(), kMostNumberBytes * (lines.size() + words.size())));
     std::uint8_t* at = encoded.data();
     std::size_t k = 0;
     for (const Line& line : lines) {
-      const std::int64_t count = static_cast<std::int64_t>(line.words_end - k);
-      stems.clear();
+      // A line's words are passed over twice: to count them into the
+      // frequencies and count its stems, then to write the stems after
+      // their count.
+      const std::size_t begin = k;
+      std::size_t kept_stems = 0;
       for (; k < line.words_end; ++k) {
         const Vocabulary::Word info = infos[k];
-        ++corpus.frequency[info.stem];
-        if (!info.stopword) stems.push_back(info.stem);
+        ++frequency[info.stem];
+        kept_stems += info.stopword ? 0 : 1;
       }
       // An empty line holds no word.
       if (!line.text.empty()) {
+        const auto count = static_cast<std::int64_t>(k - begin);
         corpus.sentences.add(count);
-        at = Corpus::put(stems.size(), at);
-        for (const std::uint32_t stem : stems) at = Corpus::put(stem, at);
+        at = Corpus::put(kept_stems, at);
+        for (std::size_t w = begin; w < k; ++w) {
+          if (!infos[w].stopword) at = Corpus::put(infos[w].stem, at);
+        }
         corpus.size_text += count;
       }
     }
@@ -608,9 +615,8 @@ void load_lines(std::string_view text, bool file_start, Vocabulary& vocabulary, 
   }
   // A line of many words makes room that is not kept.
   constexpr std::size_t kMostKept = 1024;
-  if (words.capacity() <= kMostKept && stems.capacity() <= kMostKept &&
-      encoded.size() <= kMostNumberBytes * 2 * kMostKept) {
-    kept = Batch{std::move(lines), std::move(words), std::move(infos), std::move(stems), std::move(encoded)};
+  if (words.capacity() <= kMostKept && encoded.size() <= kMostNumberBytes * 2 * kMostKept) {
+    kept = Batch{std::move(lines), std::move(words), std::move(infos), std::move(encoded)};
   }
 }
 
