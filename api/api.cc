@@ -424,6 +424,7 @@ struct StretchSplit {
   std::uint64_t begin = 0;
   std::uint64_t size = 0;
   SpanLog places;
+  SpanLog sources;  // the places in the text's own bytes, for a decoded text
   std::size_t sentences = 0;
   std::int64_t words = 0;  // counted only when asked to
 };
@@ -494,9 +495,22 @@ std::optional<SplitTexts> spool_texts(const language::Language& language, std::s
           reading.size() < kTwoThreadsFrom ? std::string_view::npos : reading.find('\n', reading.size() / 2);
       const std::size_t cut = feed == std::string_view::npos ? reading.size() : feed + 1;
       StretchSplit halves[2];
+      // The places in a decoded text, as places in the text's own bytes,
+      // each half's on its own thread.
+      const auto find_sources = [&](StretchSplit& half) {
+        if (read.as_is[i]) return;
+        SourceWalker walker = walker_of(read, texts, i);
+        SpanLog::Reader places(half.places);
+        for (std::size_t k = 0; k < half.sentences; ++k) {
+          const SourceSpan place = places.next();
+          const std::size_t offset = walker.source_of(place.offset);
+          half.sources.add(SourceSpan{offset, walker.source_of(place.offset + place.length) - offset});
+        }
+      };
       const auto first = [&] {
         spool_stretch(language, reading, 0, cut, cut == reading.size(), piece_bytes, count_words_too, streams[0],
                       halves[0]);
+        find_sources(halves[0]);
       };
       if (cut == reading.size()) {
         first();
@@ -504,10 +518,9 @@ std::optional<SplitTexts> spool_texts(const language::Language& language, std::s
         base::side_by_side(first, [&] {
           spool_stretch(language, reading, cut, reading.size(), true, piece_bytes, count_words_too, streams[1],
                         halves[1]);
+          find_sources(halves[1]);
         });
       }
-      // The places in the text read, as places in the text's own bytes.
-      SourceWalker walker = walker_of(read, texts, i);
       split.spans.next_text();
       split.decoded_spans.next_text();
       GapNotes notes(texts[i], gaps == Gaps::kKept ? &split.gaps : nullptr);
@@ -522,21 +535,12 @@ std::optional<SplitTexts> spool_texts(const language::Language& language, std::s
         // UTF-8 sentences are written back from their places in the
         // decoded text.
         if (read.utf8) split.decoded_spans.append(half.places);
-        SpanLog::Reader places(half.places);
-        if (read.as_is[i]) {
-          // A text read as it is: places in it are places in its bytes.
-          split.spans.append(half.places);
-          if (gaps == Gaps::kKept) {
-            for (std::size_t k = 0; k < half.sentences; ++k) notes.add(places.next());
-          }
-          continue;
-        }
-        for (std::size_t k = 0; k < half.sentences; ++k) {
-          const SourceSpan place = places.next();
-          const std::size_t offset = walker.source_of(place.offset);
-          const SourceSpan span{offset, walker.source_of(place.offset + place.length) - offset};
-          split.spans.add(span);
-          notes.add(span);
+        // In a text read as it is, places in it are places in its bytes.
+        const SpanLog& sources = read.as_is[i] ? half.places : half.sources;
+        split.spans.append(sources);
+        if (gaps == Gaps::kKept) {
+          SpanLog::Reader spans(sources);
+          for (std::size_t k = 0; k < half.sentences; ++k) notes.add(spans.next());
         }
       }
       split.sentence_ends.push_back(sentences);

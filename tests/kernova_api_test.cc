@@ -554,6 +554,8 @@ TEST(KernovaApiTest, SpooledWalkIsTheSame) {
       {"Caf\xC3\xA9 " + kDash + " open late.\r\nThe " + kOpenQuote + "harbour" + kCloseQuote + " wall. It rains.\n",
        "Caf\xE9 open.", utf16, kStory},
       {large_text(true) + kGrin + " The harbour wall " + kDash + " broke."},
+      // UTF-16, whose places are found by walking its bytes, half by half.
+      {kernova::testing::latin1_as_utf16le(large_text(true))},
   };
   struct Case {
     const char* name;

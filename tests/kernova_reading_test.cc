@@ -19,6 +19,7 @@ namespace kernova::api {
 namespace {
 
 using kernova::testing::escape;
+using kernova::testing::latin1_as_utf16le;
 
 const std::string kOpen = "\xE2\x80\x9C";    // “
 const std::string kClose = "\xE2\x80\x9D";   // ”
@@ -494,16 +495,6 @@ TEST(ReadingTest, LanguageCounterCountsAsAPlainReading) {
     ASSERT_EQ(counter.portuguese_words(), plain.portuguese);
     EXPECT_EQ(counter.full(), plain.english + plain.portuguese >= 5000);
   }
-}
-
-// ISO 8859-1 text as UTF-16 LE after its byte-order mark.
-std::string latin1_as_utf16le(std::string_view latin1) {
-  std::string out = "\xFF\xFE";
-  for (const char c : latin1) {
-    out += c;
-    out += '\0';
-  }
-  return out;
 }
 
 // A long text is read in pieces of whole lines: the words that decide

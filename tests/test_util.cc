@@ -171,6 +171,15 @@ std::string read_file(const std::filesystem::path& path) {
   return bytes.str();
 }
 
+std::string latin1_as_utf16le(std::string_view latin1) {
+  std::string out = "\xFF\xFE";
+  for (const char c : latin1) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
 std::string escape(const std::string& bytes) {
   std::string out;
   for (unsigned char c : bytes) {

@@ -47,6 +47,9 @@ std::string read_file(const std::filesystem::path& path);
 // Makes bytes visible in failure messages: "\n" as "\\n", others as \xHH.
 std::string escape(const std::string& bytes);
 
+// ISO 8859-1 text as UTF-16 LE after its byte-order mark.
+std::string latin1_as_utf16le(std::string_view latin1);
+
 // A sample text of samples/, and a small text of testdata/summarizer/.
 std::string sample(const std::string& name);
 std::string fixture(const std::string& name);
