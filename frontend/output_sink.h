@@ -110,6 +110,10 @@ class StringSink final : public Sink {
   // The bytes collected so far, but for up to a buffer's worth not yet
   // handed on.
   std::size_t held() const { return bytes_.size(); }
+  // Makes room for `bytes` in all at once: collecting that many then never
+  // moves the bytes held (a string grows by copying itself to a new
+  // place, twice as large, holding both meanwhile).
+  void reserve(std::size_t bytes) { bytes_.reserve(bytes); }
 
  private:
   void deliver(std::string_view bytes) override { bytes_ += bytes; }

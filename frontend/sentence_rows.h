@@ -113,6 +113,9 @@ void write_selected_rows(const api::SummaryWalk& summary, api::CursorNeeds needs
     return;
   }
   StringSink ahead(sink.from(), sink.to(), true);
+  // The rows stop at the bound, and up to a buffer's worth of bytes comes
+  // after the last (a longer row makes the string grow, as it may).
+  ahead.reserve(two.ahead_bytes + (std::size_t{1} << 17));
   std::optional<api::SummaryWalk::Cursor> rest;
   std::optional<decltype(make_row(std::size_t{0}))> rest_row;
   base::side_by_side(
