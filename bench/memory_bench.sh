@@ -3,7 +3,9 @@
 # the cases that once took far more than they needed, beside its goal:
 #   kernova split on 200 MB of text: under 20 MB;
 #   kernova summarize of 20 000 small files together: under 3 x their size + 20 MB;
-#   kernova summarize of 32 MB of ". ", in every format: under 10 x its size.
+#   kernova summarize of 32 MB of ". ", in every format: under 10 x its size;
+#   kernova summarize of 50 MB of hard-wrapped prose, as a file, through a
+#   pipe, in UTF-8 and with CR LF line ends: under 1.5 x its size + 10 MB.
 # Prints one line per case, "ok" or "OVER" at the end.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -44,3 +46,18 @@ for format in text json tsv; do
   peak $((10 * 32 * 1024)) "kernova summarize, 32 MB of '. ', $format" \
     "$bin/kernova" summarize --format "$format" "$work/dots.txt"
 done
+rm "$work/dots.txt"
+
+# Prose that is decoded before it is split: the license texts are
+# hard-wrapped, and made UTF-8 (an accent on many words) or CR LF.
+"$here/make_text.sh" "$work/prose.txt" 50
+sed 's/e /\xc3\xa9 /g' "$work/prose.txt" > "$work/utf8.txt"
+sed 's/$/\r/' "$work/prose.txt" > "$work/crlf.txt"
+for kind in prose utf8 crlf; do
+  size_kb=$(($(stat -c %s "$work/$kind.txt") / 1024))
+  peak $((3 * size_kb / 2 + 10 * 1024)) "kernova summarize, ${size_kb} KB of $kind" \
+    "$bin/kernova" summarize --rate 0.7 "$work/$kind.txt"
+done
+size_kb=$(($(stat -c %s "$work/prose.txt") / 1024))
+peak $((3 * size_kb / 2 + 10 * 1024)) "kernova summarize, ${size_kb} KB of prose piped" \
+  sh -c 'cat "$2" | "$1" summarize --rate 0.7' sh "$bin/kernova" "$work/prose.txt"

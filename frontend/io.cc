@@ -36,6 +36,13 @@ std::string read_input(const std::string& name, std::FILE* in) {
   if (::fstat(fileno(in), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     const long at = std::ftell(in);
     if (at >= 0 && at < info.st_size) bytes.reserve(static_cast<std::size_t>(info.st_size - at));
+  } else {
+    // A pipe: the size is not known. Room is made for a large text at
+    // once (untouched room costs no memory). Growing from small by
+    // doubling would give back blocks of up to 32 MB, and the C library
+    // then keeps later blocks of up to that size for itself once they
+    // are freed, which leaves the summarizing holding more memory.
+    bytes.reserve(std::size_t{64} << 20);
   }
   char buffer[1 << 16];
   for (;;) {
