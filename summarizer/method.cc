@@ -1107,25 +1107,31 @@ void mark(SentenceColumns& sentences, const Corpus& corpus, std::span<const std:
 }
 
 void trim(SentenceColumns& sentences, std::int64_t size_extract) {
+  // Each selected sentence with its score beside it: the heap below then
+  // compares within one array instead of reading the scores at random.
+  struct Selected {
+    float score;
+    std::size_t index;
+  };
   std::int64_t words = 0;
-  std::vector<std::size_t> selected;
+  std::vector<Selected> selected;
   for (std::size_t i = 0; i < sentences.size(); ++i) {
     if (!sentences.selected(i)) continue;
     words += sentences.words(i);
-    selected.push_back(i);
+    selected.push_back(Selected{sentences.score(i), i});
   }
   if (words <= size_extract) return;
   // A heap whose top is the next sentence to drop: the lowest score, and of
   // equal scores the last in input order. Dropping one changes nothing for
   // the others, so the drops come in the order of repeated searches.
-  auto dropped_later = [&sentences](std::size_t a, std::size_t b) {
-    if (sentences.score(a) != sentences.score(b)) return sentences.score(a) > sentences.score(b);
-    return a < b;
+  auto dropped_later = [](const Selected& a, const Selected& b) {
+    if (a.score != b.score) return a.score > b.score;
+    return a.index < b.index;
   };
   std::make_heap(selected.begin(), selected.end(), dropped_later);
   while (words > size_extract && !selected.empty()) {
     std::pop_heap(selected.begin(), selected.end(), dropped_later);
-    const std::size_t dropped = selected.back();
+    const std::size_t dropped = selected.back().index;
     selected.pop_back();
     sentences.set_selected(dropped, false);
     words -= sentences.words(dropped);
