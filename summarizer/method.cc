@@ -519,10 +519,14 @@ void count_halves(std::span<const Piece> first, std::span<const Piece> second, b
   }
 }
 
-// Room for exactly `sentences` more sentences, and for the stems of the
-// words in `bytes` more bytes of sentence files.
-void reserve_for(Corpus& corpus, std::size_t sentences, std::size_t bytes) {
+// Room for exactly `sentences` more sentences, for the stems of the words
+// in `bytes` more bytes of sentence files, and for the frequencies of
+// `stems` stems in all.
+void reserve_for(Corpus& corpus, std::size_t sentences, std::size_t bytes, std::size_t stems) {
   corpus.sentences.reserve(corpus.sentences.size() + sentences);
+  // The frequencies grow a batch at a time: room made at once spares them
+  // the copies of growing (the pages never used are never taken).
+  corpus.frequency.reserve(stems);
   // Two words are at least one byte apart, and three bytes hold any of the
   // first two million stems; each sentence adds its count. Only the pages
   // written are taken.
@@ -866,7 +870,6 @@ std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, 
   }
 
   std::vector<std::size_t> ends(sentence_files.size(), 0);
-  reserve_for(corpus, halves[0].sentences + halves[1].sentences, static_cast<std::size_t>(total));
   // Distinct words seldom come closer than one in this many bytes of a
   // large input: reserving room for them spares the table of words its
   // growth, when old and new tables are both held and every word is
@@ -878,6 +881,8 @@ std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, 
   auto words_in = [](std::uint64_t bytes) {
     return static_cast<std::size_t>(std::min(bytes / kBytesPerDistinctWord, std::uint64_t{kMostWordsReserved}));
   };
+  // A stem is a word's: no more stems than words.
+  reserve_for(corpus, halves[0].sentences + halves[1].sentences, static_cast<std::size_t>(total), words_in(total));
   auto load_pieces = [&vocabulary, &corpus, &ends](std::span<const Piece> pieces) {
     LineBlocks blocks;
     for (const Piece& piece : pieces) {
@@ -900,7 +905,8 @@ std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, 
     try {
       worker = std::thread([&] {
         try {
-          reserve_for(second_corpus, halves[1].sentences, static_cast<std::size_t>(second_bytes));
+          reserve_for(second_corpus, halves[1].sentences, static_cast<std::size_t>(second_bytes),
+                      words_in(second_bytes));
           second_vocabulary.reserve(words_in(second_bytes));
           LineBlocks blocks;
           for (std::size_t k = 0; k < second.size(); ++k) {
