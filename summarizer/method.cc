@@ -154,13 +154,6 @@ std::uint32_t StringIndex::find_long(const Probe& probe, std::size_t& free_slot)
   }
 }
 
-void StringIndex::prefetch_key(const Probe& probe) const {
-  if (probe.key_.size() <= sizeof(Slot::head) || slots_.empty()) return;
-  const Slot& slot = slots_[probe.hash_ & (slots_.size() - 1)];
-  if (slot.id_plus_one == 0 || slot.tag != probe.wanted_.tag) return;
-  __builtin_prefetch(reinterpret_cast<const char*>(slot.head));
-}
-
 std::size_t StringIndex::first_free(std::uint64_t hash) const {
   if (slots_.empty()) return 0;
   const std::size_t mask = slots_.size() - 1;

@@ -152,8 +152,15 @@ class StringIndex {
   // A key longer than a slot's head is compared with the bytes of the
   // key whose slot matches it: asks memory for the bytes of the key found
   // where a search for `probe`'s key begins, when its slot matches (best
-  // once that slot has come, see prefetch).
-  void prefetch_key(const Probe& probe) const;
+  // once that slot has come, see prefetch). Forced inline: a call to it,
+  // which returns nothing and writes nothing, the compiler takes for one
+  // without effect, and drops.
+  [[gnu::always_inline]] void prefetch_key(const Probe& probe) const {
+    if (probe.key_.size() <= sizeof(Slot::head) || slots_.empty()) return;
+    const Slot& slot = slots_[probe.hash_ & (slots_.size() - 1)];
+    if (slot.id_plus_one == 0 || slot.tag != probe.wanted_.tag) return;
+    __builtin_prefetch(reinterpret_cast<const char*>(slot.head));
+  }
   std::string_view key(std::uint32_t id) const {
     const std::size_t size = key_sizes_[id] != kLongKey ? key_sizes_[id] : long_key_size(id);
     return {key_data_[id], size};
