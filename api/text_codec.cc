@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/side_by_side.h"
 #include "base/utf8.h"
 
 namespace kernova::api {
@@ -421,26 +422,61 @@ DecodedText decode(std::string_view bytes, const Reading& reading) {
   return decoded;
 }
 
-void unwrap_lines(std::string& text) {
+namespace {
+
+// What unwrapping a run of whole lines leaves for the line before it: the
+// '\n' that ends its last line when that line holds text, and whether its
+// first line does.
+struct UnwrapEnds {
+  std::size_t pending = std::string::npos;
+  bool first_line_has_text = false;
+};
+
+// Unwraps text[from, to) as if no line came before it.
+UnwrapEnds unwrap_run(char* text, std::size_t from, std::size_t to) {
+  UnwrapEnds ends;
   // `line_has_text`: the line that the next '\n' ends holds a non-blank.
   bool line_has_text = false;
+  bool first_line = true;
   std::size_t pending = std::string::npos;  // a '\n' after a line with text
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = from; i < to; ++i) {
     const char c = text[i];
     if (c == '\n') {
       pending = line_has_text ? i : std::string::npos;
       line_has_text = false;
+      first_line = false;
     } else if (!is_line_blank(c)) {
       if (!line_has_text && pending != std::string::npos) text[pending] = ' ';
       pending = std::string::npos;
       line_has_text = true;
+      if (first_line) ends.first_line_has_text = true;
       // Nothing up to the line's end changes anything more.
-      const void* end = std::memchr(text.data() + i + 1, '\n', text.size() - i - 1);
-      i = (end == nullptr ? text.size()
-                          : static_cast<std::size_t>(static_cast<const char*>(end) - text.data())) -
-          1;
+      const void* end = std::memchr(text + i + 1, '\n', to - i - 1);
+      i = (end == nullptr ? to : static_cast<std::size_t>(static_cast<const char*>(end) - text)) - 1;
     }
   }
+  ends.pending = pending;
+  return ends;
+}
+
+}  // namespace
+
+void unwrap_lines(std::string& text) {
+  // Below this a second thread costs more than it saves.
+  constexpr std::size_t kTwoThreadsFrom = std::size_t{1} << 20;
+  char* const data = text.data();
+  const std::size_t feed = text.size() < kTwoThreadsFrom ? std::string::npos : text.find('\n', text.size() / 2);
+  if (feed == std::string::npos || feed + 1 == text.size()) {
+    unwrap_run(data, 0, text.size());
+    return;
+  }
+  // Two runs of whole lines side by side; the '\n' between them joins
+  // the lines around it when both hold text.
+  const std::size_t cut = feed + 1;
+  UnwrapEnds first;
+  UnwrapEnds second;
+  base::side_by_side([&] { first = unwrap_run(data, 0, cut); }, [&] { second = unwrap_run(data, cut, text.size()); });
+  if (first.pending != std::string::npos && second.first_line_has_text) data[first.pending] = ' ';
 }
 
 bool is_blank_line(std::string_view line) {

@@ -161,6 +161,31 @@ TEST(KernovaCodecTest, UnwrapsParagraphs) {
     unwrap_lines(text);
     EXPECT_EQ(escape(text), escape(c.unwrapped));
   }
+  // A large text is unwrapped in two runs on two threads: wherever the cut
+  // between them falls (after a line of text, a blank line, a line of
+  // blanks, before either), the rule holds as for one run.
+  const auto has_text = [](std::string_view line) {
+    return line.find_first_not_of(" \t\r") != std::string_view::npos;
+  };
+  const std::string lines[] = {"some words\n", "\n", " \t\r\n", "more words here\n", "  indented\n", "x\n"};
+  for (std::size_t shift = 0; shift < 40; shift += 3) {
+    std::string text;
+    for (std::size_t k = 0; text.size() < (std::size_t{1} << 20) + shift * 7; k += k % 5 + 1) {
+      text += lines[k % std::size(lines)];
+    }
+    text += "no line end at the end";
+    std::string expected = text;
+    std::size_t start = 0;
+    for (std::size_t feed = text.find('\n'); feed != std::string::npos; feed = text.find('\n', start)) {
+      const std::size_t next_end = std::min(text.find('\n', feed + 1), text.size());
+      const std::string_view line = std::string_view(text).substr(start, feed - start);
+      const std::string_view next = std::string_view(text).substr(feed + 1, next_end - feed - 1);
+      if (has_text(line) && has_text(next)) expected[feed] = ' ';
+      start = feed + 1;
+    }
+    unwrap_lines(text);
+    ASSERT_EQ(text, expected) << shift;
+  }
 }
 
 // A large text is judged in two parts on two threads: wherever the cut
