@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 
 #include "base/side_by_side.h"
 #include "base/utf8.h"
@@ -148,31 +149,32 @@ Error utf16_error(std::size_t byte) {
   return Error("not valid UTF-16 (byte " + std::to_string(byte + 1) + ")");
 }
 
-// Decodes the UTF-8 bytes of decoded.text from `from` on into decoded.text
-// itself, from its start: no character takes more bytes decoded than read,
-// so what is written never overtakes what is still to read. `base` is
-// added to the byte numbers of messages.
-void decode_utf8_in_place(std::size_t from, std::size_t base, DecodedText& decoded) {
-  std::string& text = decoded.text;
-  char* const out = text.data();
-  const std::string_view bytes(text);
+// Decodes the UTF-8 bytes data[from, to) into data itself from `out` on
+// (`out` at most `from`): no character takes more bytes decoded than read,
+// so what is written never overtakes what is still to read. The stand-ins
+// and shifts go to `decoded` at positions counted from `out`; `base` is
+// added to the byte numbers of messages. Returns the bytes written.
+std::size_t decode_utf8_run(char* data, std::size_t from, std::size_t to, std::size_t out, std::size_t base,
+                            DecodedText& decoded) {
+  const std::string_view bytes(data, to);
+  char* const target = data + out;
   std::size_t i = from;
   std::size_t written = 0;
-  while (i < bytes.size()) {
-    const std::size_t plain_end = plain_run_end(bytes, i, bytes.size());
-    if (written != i) std::memmove(out + written, out + i, plain_end - i);
+  while (i < to) {
+    const std::size_t plain_end = plain_run_end(bytes, i, to);
+    if (out + written != i) std::memmove(target + written, data + i, plain_end - i);
     written += plain_end - i;
     i = plain_end;
-    if (i == bytes.size()) break;
+    if (i == to) break;
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
     if (c < 0x80) {
-      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+      if (c == '\r' && i + 1 < to && bytes[i + 1] == '\n') {
         decoded.shifts.add(written, 1);
-        out[written++] = '\n';
+        target[written++] = '\n';
         i += 2;
         continue;
       }
-      out[written++] = static_cast<char>(c);
+      target[written++] = static_cast<char>(c);
       ++i;
       continue;
     }
@@ -188,10 +190,60 @@ void decode_utf8_in_place(std::size_t from, std::size_t base, DecodedText& decod
       decoded.originals.append(bytes.data() + i, length);
     }
     decoded.shifts.add(written, length - 1);
-    out[written++] = byte;
+    target[written++] = byte;
     i += length;
   }
-  text.resize(written);
+  return written;
+}
+
+// Decodes the UTF-8 bytes of decoded.text from `from` on into decoded.text
+// itself, from its start; a large text in two runs of whole lines on two
+// threads, the second then moved up to the first.
+void decode_utf8_in_place(std::size_t from, std::size_t base, DecodedText& decoded) {
+  // Below this a second thread costs more than it saves.
+  constexpr std::size_t kTwoThreadsFrom = std::size_t{1} << 20;
+  std::string& text = decoded.text;
+  char* const data = text.data();
+  const std::size_t size = text.size();
+  const std::size_t feed =
+      size - from < kTwoThreadsFrom ? std::string::npos : text.find('\n', from + (size - from) / 2);
+  if (feed == std::string::npos || feed + 1 == size) {
+    text.resize(decode_utf8_run(data, from, size, 0, base, decoded));
+    return;
+  }
+  // No sequence and no CR LF pair crosses a line end.
+  const std::size_t cut = feed + 1;
+  DecodedText later;
+  std::size_t sizes[2] = {0, 0};
+  std::exception_ptr failures[2];
+  base::side_by_side(
+      [&] {
+        try {
+          sizes[0] = decode_utf8_run(data, from, cut, 0, base, decoded);
+        } catch (...) {
+          failures[0] = std::current_exception();
+        }
+      },
+      [&] {
+        try {
+          sizes[1] = decode_utf8_run(data, cut, size, cut, base, later);
+        } catch (...) {
+          failures[1] = std::current_exception();
+        }
+      });
+  // The fault met first in the text is the one told.
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  std::memmove(data + sizes[0], data + cut, sizes[1]);
+  text.resize(sizes[0] + sizes[1]);
+  for (StandIn stand_in : later.stand_ins) {
+    stand_in.position += sizes[0];
+    stand_in.original += decoded.originals.size();
+    decoded.stand_ins.push_back(stand_in);
+  }
+  decoded.originals += later.originals;
+  decoded.shifts.append(later.shifts, sizes[0]);
 }
 
 // Joins each CR LF pair of decoded.text to its LF, in place.

@@ -107,6 +107,21 @@ class SourceShifts {
     bytes_.push_back(static_cast<std::uint8_t>(value));
   }
 
+  // Adds the shifts of `later`, those of the text decoded after this
+  // one's `size` decoded bytes.
+  void append(const SourceShifts& later, std::size_t size) {
+    Reader reader(later);
+    std::size_t position = 0;
+    std::size_t extra = 0;
+    if (!reader.next(position, extra)) return;
+    // The first is noted again, from this text's last; the others follow
+    // as they are.
+    add(size + position, extra);
+    bytes_.insert(bytes_.end(), later.bytes_.begin() + static_cast<std::ptrdiff_t>(reader.at_),
+                  later.bytes_.end());
+    last_ = size + later.last_;
+  }
+
   // Reads the shifts in order.
   class Reader {
    public:
@@ -127,6 +142,7 @@ class SourceShifts {
     }
 
    private:
+    friend class SourceShifts;
     std::span<const std::uint8_t> bytes_;
     std::size_t at_ = 0;
     std::size_t position_ = 0;
