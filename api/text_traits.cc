@@ -77,12 +77,17 @@ CounterMasks counter_masks(const char* p) {
   return masks;
 }
 
+// The index of the lowest bit set in `bits`, which is not 0 (countr_zero
+// would test for 0 first).
+int lowest_bit(std::uint64_t bits) { return __builtin_ctzll(bits); }
+
 // The words that tell the languages apart, before the counter stops.
 constexpr std::uint64_t kEnoughWords = 5000;
 
-// Calls on_word(word, capital, tilde) for each word of `text` in turn,
-// with whether it holds a capital A to Z and an a or o with tilde, until
-// it returns true.
+// Calls on_word(begin, end, capital, tilde) for each word of `text` in
+// turn, its bounds as offsets in `text`; capital() and tilde() tell
+// whether it holds a capital A to Z and an a or o with tilde (asked only
+// when needed: most words need neither). Stops when on_word returns true.
 template <typename OnWord>
 void for_each_word(std::string_view text, OnWord&& on_word) {
   // The text is looked at 64 bytes at a time: the words' bounds, and
@@ -108,30 +113,35 @@ void for_each_word(std::string_view text, OnWord&& on_word) {
     const std::uint64_t letter_before = (masks.letters << 1) | (runs_on ? 1 : 0);
     std::uint64_t starts = masks.letters & ~letter_before;
     std::uint64_t ends = ~masks.letters & letter_before;
-    // Starts and ends alternate: each end closes the word that runs on or
-    // the first start not closed yet.
-    while (ends != 0) {
-      const int end = std::countr_zero(ends);
+    // Starts and ends alternate: the first end closes the word that runs
+    // on, if one does, and each other end the first start not closed yet.
+    if (runs_on && ends != 0) {
+      const int end = lowest_bit(ends);
       ends &= ends - 1;
-      std::uint64_t bits = (std::uint64_t{1} << end) - 1;
-      if (runs_on) {
-        runs_on = false;
-      } else {
-        const int first = std::countr_zero(starts);
-        starts &= starts - 1;
-        start = block + static_cast<std::size_t>(first);
-        bits &= ~std::uint64_t{0} << first;
-        capital = false;
-        tilde = false;
+      runs_on = false;
+      const std::uint64_t bits = (std::uint64_t{1} << end) - 1;
+      if (on_word(
+              start, block + static_cast<std::size_t>(end),
+              [&] { return capital || (masks.capitals & bits) != 0; },
+              [&] { return tilde || (masks.tildes & bits) != 0; })) {
+        return;
       }
-      if (on_word(std::string_view(data + start, block + static_cast<std::size_t>(end) - start),
-                  capital || (masks.capitals & bits) != 0, tilde || (masks.tildes & bits) != 0)) {
+    }
+    while (ends != 0) {
+      const int end = lowest_bit(ends);
+      ends &= ends - 1;
+      const int first = lowest_bit(starts);
+      starts &= starts - 1;
+      const auto bits = [&] { return ((std::uint64_t{1} << end) - 1) & (~std::uint64_t{0} << first); };
+      if (on_word(
+              block + static_cast<std::size_t>(first), block + static_cast<std::size_t>(end),
+              [&] { return (masks.capitals & bits()) != 0; }, [&] { return (masks.tildes & bits()) != 0; })) {
         return;
       }
     }
     if (starts != 0) {
       // A start left over begins a word that reaches the block's end.
-      const int first = std::countr_zero(starts);
+      const int first = lowest_bit(starts);
       runs_on = true;
       start = block + static_cast<std::size_t>(first);
       capital = (masks.capitals >> first) != 0;
@@ -231,24 +241,46 @@ Wrap resolve_wrap(const ReadOptions& options, std::string_view decoded_text) {
 void LanguageCounter::add_text(std::string_view text) {
   if (full()) return;
   const language::WordList& stopwords = language::stopwords_of_both();
+  const std::size_t longest = stopwords.longest();
+  const language::WordList::ShortLookup short_lists(stopwords);
+  const char* const data = text.data();
+  const std::size_t size = text.size();
   std::uint64_t english = english_;
   std::uint64_t portuguese = portuguese_;
-  for_each_word(text, [&](std::string_view word, bool capital, bool tilde) {
+  for_each_word(text, [&](std::size_t begin, std::size_t end, auto&& capital, auto&& tilde) {
     // One lookup tells both lists. Most words are short enough to be
-    // looked up from one load, and most have no capital to fold.
-    unsigned lists;
-    if (std::endian::native == std::endian::little && word.size() <= 8) {
-      std::uint64_t bytes = language::short_word_bits(word.data(), word.size());
-      if (capital) bytes |= language::bytes_between(bytes, 'A', 'Z') >> 2;
-      lists = stopwords.lists_of_short(bytes, word.size());
-    } else {
-      lists = capital ? stopwords.lists_folded(word) : stopwords.lists(word);
+    // looked up from one load, folded whether they hold a capital or not
+    // (folding changes nothing else); a longer one is mostly turned away
+    // by its first 8 bytes before its lookup.
+    const std::size_t word_size = end - begin;
+    const char* const word = data + begin;
+    unsigned lists = 0;
+    if (std::endian::native == std::endian::little && word_size <= 8) {
+      std::uint64_t bytes;
+      if (size - begin >= 8) {
+        // Eight bytes there to read: those past the word cleared.
+        std::memcpy(&bytes, word, sizeof bytes);
+        bytes &= ~std::uint64_t{0} >> (64 - 8 * word_size);
+      } else {
+        bytes = language::short_word_bits(word, word_size);
+      }
+      bytes |= language::bytes_between(bytes, 'A', 'Z') >> 2;
+      lists = short_lists(bytes);
+    } else if (word_size <= longest) {
+      // Words of 9 bytes or more have 8 to read.
+      std::uint64_t first = language::short_word_bits(word, 8);
+      const bool has_capital = capital();
+      if (has_capital) first |= language::bytes_between(first, 'A', 'Z') >> 2;
+      if (std::endian::native != std::endian::little || stopwords.may_hold_long(first)) {
+        const std::string_view view(word, word_size);
+        lists = has_capital ? stopwords.lists_folded(view) : stopwords.lists(view);
+      }
     }
     if (lists == language::kEnglishStopword) {
       ++english;
     } else if (lists == language::kPortugueseStopword) {
       ++portuguese;
-    } else if (tilde) {
+    } else if (tilde()) {
       // The lists share many short words; a/o with tilde are Portuguese
       // alone and tell short texts apart.
       ++portuguese;

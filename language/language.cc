@@ -90,6 +90,10 @@ void WordList::add(std::string_view entry, std::uint8_t lists) {
     slots_[i] = key;
     lists_[i] = lists;
   }
+  if (entry.size() > 8) {
+    const std::size_t bit = short_filter_bit(short_word_bits(entry.data(), 8));
+    long_filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  }
   ++size_;
   longest_ = std::max(longest_, entry.size());
 }

@@ -220,8 +220,42 @@ class WordList {
   // table of such entries.
   unsigned lists_of_short(std::uint64_t bytes, std::size_t size) const;
 
+  // lists_of_short on a little-endian machine, from a copy of the table's
+  // bounds that a loop over many words keeps in registers. Valid while
+  // the list lives.
+  class ShortLookup {
+   public:
+    explicit ShortLookup(const WordList& list)
+        : slots_(list.short_slots_.data()),
+          lists_(list.short_lists_.data()),
+          mask_(list.short_slots_.size() - 1),
+          shift_(list.short_shift_) {}
+    unsigned operator()(std::uint64_t bytes) const {
+      for (std::size_t i = short_slot(bytes, shift_); slots_[i] != 0; i = (i + 1) & mask_) {
+        if (slots_[i] == bytes) return lists_[i];
+      }
+      return 0;
+    }
+
+   private:
+    const std::uint64_t* slots_;
+    const std::uint8_t* lists_;
+    std::size_t mask_;
+    int shift_;
+  };
+
   // The number of distinct entries.
   std::size_t size() const { return size_; }
+  // The size of the longest entry.
+  std::size_t longest() const { return longest_; }
+  // False when no entry of more than 8 bytes begins with the 8 bytes
+  // `first` (as short_word_bits gives them): a word whose first 8 bytes
+  // these are is then no entry. True tells nothing. One load of a small
+  // table, for callers that turn away long words before their lookup.
+  bool may_hold_long(std::uint64_t first) const {
+    const std::size_t bit = short_filter_bit(first);
+    return (long_filter_[bit / 64] >> (bit % 64) & 1) != 0;
+  }
 
  private:
   // Up to kInline bytes of a word, zero-padded, and its size plus one in
@@ -254,9 +288,10 @@ class WordList {
   std::vector<std::uint64_t> short_slots_;
   std::vector<std::uint8_t> short_lists_;
   int short_shift_ = 0;
-  std::size_t short_first_slot(std::uint64_t bytes) const {
-    return static_cast<std::size_t>((bytes * 0x9E3779B97F4A7C15ull) >> short_shift_);
+  static std::size_t short_slot(std::uint64_t bytes, int shift) {
+    return static_cast<std::size_t>((bytes * 0x9E3779B97F4A7C15ull) >> shift);
   }
+  std::size_t short_first_slot(std::uint64_t bytes) const { return short_slot(bytes, short_shift_); }
   // A bit for each entry of short_slots_, picked by the top 12 bits of the
   // product that picks its slot: 512 bytes, which stay in the cache where
   // the slots do not, and tell most words that are no entry at one load.
@@ -264,6 +299,8 @@ class WordList {
   static std::size_t short_filter_bit(std::uint64_t bytes) {
     return static_cast<std::size_t>((bytes * 0x9E3779B97F4A7C15ull) >> 52);
   }
+  // The same for the first 8 bytes of the entries of more than 8 bytes.
+  std::array<std::uint64_t, 64> long_filter_{};
   bool short_filter_has(std::uint64_t bytes) const {
     const std::size_t bit = short_filter_bit(bytes);
     return (short_filter_[bit / 64] >> (bit % 64) & 1) != 0;

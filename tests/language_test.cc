@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -191,8 +192,27 @@ TEST(StopwordsOfBothTest, AgreeWithEachEditionsList) {
         bytes |= std::uint64_t{static_cast<unsigned char>(word[i])} << (8 * i);
       }
       EXPECT_EQ(both.lists_of_short(bytes, word.size()), both.lists(word));
+      EXPECT_EQ(WordList::ShortLookup(both)(bytes), both.lists(word));
+    }
+    // A longer word in the table is never turned away by its first bytes.
+    if (word.size() > 8 && both.lists(word) != 0) {
+      std::uint64_t first;
+      std::memcpy(&first, word.data(), sizeof first);
+      EXPECT_TRUE(both.may_hold_long(first));
+    }
+    if (word.size() > both.longest()) {
+      EXPECT_EQ(both.lists_folded(word), 0u);
     }
   }
+  // The filter of long entries tells something: it turns words away.
+  std::size_t turned_away = 0;
+  for (const std::string& word : words) {
+    std::uint64_t first;
+    if (word.size() <= 8 || both.lists(word) != 0) continue;
+    std::memcpy(&first, word.data(), sizeof first);
+    turned_away += both.may_hold_long(first) ? 0 : 1;
+  }
+  EXPECT_GT(turned_away, 0u);
   // Words of each kind are there, so that the loop above tells something.
   EXPECT_EQ(both.lists_folded("the"), kEnglishStopword);
   EXPECT_EQ(both.lists_folded("N\363S"), kPortugueseStopword);
