@@ -937,8 +937,15 @@ SummaryWalk SummaryWalk::make(std::span<const std::string_view> texts, std::vect
   walk.threshold = summary.threshold;
   walk.size_text = summary.size_text;
   walk.size_extract = summary.size_extract;
-  for (const std::string& gist_stem : summary.gist_stems) {
-    walk.gist_stems.push_back(in_encoding(gist_stem, read.utf8));
+  if (read.utf8) {
+    walk.gist_stems.reserve(summary.gist_stems.size());
+    for (const std::string& gist_stem : summary.gist_stems) {
+      walk.gist_stems.push_back(in_encoding(gist_stem, true));
+    }
+  } else {
+    // ISO 8859-1 stems are the summary's as they are; nothing reads the
+    // method's copy after this.
+    walk.gist_stems = std::move(summary.gist_stems);
   }
   walk.language = language;
   walk.inputs = std::move(read.inputs);

@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -79,8 +80,10 @@ void write_tsv(const api::SummaryWalk& summary, const TwoThreads& two, Sink& sin
 // (for jsonl) on one.
 class JsonWriter {
  public:
-  JsonWriter(Sink& sink, bool pretty)
-      : sink_(sink), pretty_(pretty), utf8_out_(sink.to() == Charset::kUtf8) {}
+  JsonWriter(Sink& sink, bool pretty) : sink_(sink), pretty_(pretty), utf8_out_(sink.to() == Charset::kUtf8) {
+    // Deeper than any object written.
+    levels_.reserve(8);
+  }
 
   // The name of the next member (with its separator from the last one).
   void key(std::string_view name) {
@@ -270,10 +273,11 @@ void write_json(const api::SummaryWalk& summary, const FormatContext& context, b
   std::string first_start = "{\"index" + std::string(colon);
   if (json.pretty()) first_start.insert(0, "\n" + std::string(json.item_indent(), ' '));
   const std::string start = "," + first_start;
-  std::vector<std::string> members;
-  for (const std::string_view name :
-       {"input", "offset", "length", "words", "score", "selected", "gist", "text"}) {
-    members.push_back((json.pretty() ? ", \"" : ",\"") + std::string(name) + std::string(colon));
+  constexpr std::string_view kMembers[] = {"input", "offset",   "length", "words",
+                                           "score", "selected", "gist",   "text"};
+  std::array<std::string, std::size(kMembers)> members;
+  for (std::size_t k = 0; k < members.size(); ++k) {
+    members[k] = (json.pretty() ? ", \"" : ",\"") + std::string(kMembers[k]) + std::string(colon);
   }
   write_rows_in_blocks(summary, {}, two, sink, [&](std::size_t) {
     return [&, row = RowBytes()](std::size_t i, const api::SentenceResult& s, Sink& out) mutable {

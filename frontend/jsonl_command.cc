@@ -151,10 +151,12 @@ void run_each_jsonl(const SummarizeOptions& options, const std::vector<std::stri
   std::atomic<std::size_t> next{0};
 
   auto work = [&]() {
+    // One sink a worker, its buffer made once: emptied by take() after
+    // each input.
+    StringSink line(Charset::kUtf8, Charset::kUtf8);
     for (;;) {
       const std::size_t i = next++;
       if (i >= files.size()) return;
-      StringSink line(Charset::kUtf8, Charset::kUtf8);
       try {
         const std::string text = read_input(files[i], nullptr);
         const std::string_view texts[] = {text};
@@ -171,6 +173,8 @@ void run_each_jsonl(const SummarizeOptions& options, const std::vector<std::stri
         errors[i] = "kernova: " + files[i] + ": out of memory\n";
       }
       if (!errors[i].empty()) {
+        // What a failed input put before it failed is dropped.
+        line.take();
         StringSink error_line(Charset::kUtf8, Charset::kUtf8);
         put_error_line(files[i], std::nullopt, std::nullopt, reason_of(errors[i]), error_line);
         lines[i] = error_line.take();

@@ -105,7 +105,9 @@ class StringSink final : public Sink {
   // Everything put so far, handed over; the sink is empty after.
   std::string take() {
     flush();
-    return std::move(bytes_);
+    std::string bytes = std::move(bytes_);
+    bytes_.clear();
+    return bytes;
   }
   // The bytes collected so far, but for up to a buffer's worth not yet
   // handed on.

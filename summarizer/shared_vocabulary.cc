@@ -49,6 +49,21 @@ class WordCache {
   }
   void end_run() { in_use_ = false; }
 
+  // The storage of a run's lists (its stems, its words' hashes), handed
+  // from one run to the next so that a small input's lists do not grow
+  // from nothing: taken empty, given back at the run's end. Storage
+  // larger than a small input's is not kept.
+  void take_spare(std::vector<std::string_view>& stems, std::vector<std::uint64_t>& hashes) {
+    stems = std::move(spare_stems_);
+    hashes = std::move(spare_hashes_);
+    stems.clear();
+    hashes.clear();
+  }
+  void give_spare(std::vector<std::string_view>& stems, std::vector<std::uint64_t>& hashes) {
+    if (stems.capacity() <= kMostSpare) spare_stems_ = std::move(stems);
+    if (hashes.capacity() <= kMostSpare) spare_hashes_ = std::move(hashes);
+  }
+
   void prefetch(std::uint64_t hash) const { words_.prefetch(hash); }
 
   // The stem number of `word` (whose hash is `hash`) times 2, plus 1 for
@@ -106,6 +121,9 @@ class WordCache {
   std::vector<std::uint32_t> word_info_;  // as Vocabulary's, with stem numbers
   StringIndex stems_;
   std::vector<std::uint64_t> stem_runs_;
+  static constexpr std::size_t kMostSpare = std::size_t{1} << 14;
+  std::vector<std::string_view> spare_stems_;
+  std::vector<std::uint64_t> spare_hashes_;
   std::uint32_t run_ = 0;
   std::uint64_t last_use_ = 0;
   bool in_use_ = false;
@@ -131,7 +149,10 @@ std::size_t shared_table_bytes() {
 }
 
 Vocabulary::~Vocabulary() {
-  if (cache_) cache_->end_run();
+  if (cache_) {
+    cache_->give_spare(shared_stems_, hashes_);
+    cache_->end_run();
+  }
 }
 
 bool Vocabulary::use_shared() {
@@ -157,6 +178,7 @@ bool Vocabulary::use_shared() {
     return false;
   }
   run_ = chosen->start_run(edition_, ++thread.uses);
+  chosen->take_spare(shared_stems_, hashes_);
   cache_ = chosen;
   tables_ = Tables::kShared;
   return true;
