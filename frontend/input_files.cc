@@ -87,6 +87,13 @@ std::vector<std::string> parse_file_list(std::string_view bytes, bool null_separ
   return names;
 }
 
+std::string_view file_name_of(std::string_view name) {
+  // Cut from the string: a path object for each of many names costs far
+  // more than the name's bytes.
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
 std::vector<EachInput> each_inputs(const std::vector<std::string>& names, const WalkSkips& skips,
                                    unsigned threads) {
   // One look at each name tells a folder, and gives a file's identity for
@@ -114,7 +121,7 @@ std::vector<EachInput> each_inputs(const std::vector<std::string>& names, const 
     if (!look.folder) {
       std::optional<FileIdentity> identity;
       if (look.exists) identity = look.identity;
-      inputs.push_back({name, fs::path(name).filename().string(), identity});
+      inputs.push_back({name, std::string(file_name_of(name)), identity});
       continue;
     }
     // The folder's name joined to the name below it as fs::path's '/'

@@ -19,6 +19,11 @@ namespace kernova::frontend {
 // needs no end; empty names are skipped.
 std::vector<std::string> parse_file_list(std::string_view bytes, bool null_separated);
 
+// The last part of the path `name`, what std::filesystem::path's
+// filename() gives on a POSIX system: what follows its last '/', empty
+// when it ends with one.
+std::string_view file_name_of(std::string_view name);
+
 // What tells two names of one file apart from names of two files.
 struct FileIdentity {
   std::uint64_t device = 0;

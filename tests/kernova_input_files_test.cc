@@ -54,6 +54,15 @@ TEST(KernovaFileListTest, Names) {
   }
 }
 
+// A name's last part, cut from the string, is what a path object gives.
+TEST(KernovaFileListTest, FileNameOfAName) {
+  for (const std::string name : {"a.txt", "dir/a.txt", "/abs/dir/a.txt", "dir/", "dir//", "/", "//", "", ".",
+                                 "..", "dir/.", "dir/..", "a//b", "./a", "../a b", "dir/.hidden", "x/y/z/"}) {
+    SCOPED_TRACE("\"" + name + "\"");
+    EXPECT_EQ(frontend::file_name_of(name), fs::path(name).filename().string());
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The program.
 
