@@ -196,10 +196,37 @@ std::size_t decode_utf8_run(char* data, std::size_t from, std::size_t to, std::s
   return written;
 }
 
-// Decodes the UTF-8 bytes of decoded.text from `from` on into decoded.text
-// itself, from its start; a large text in two runs of whole lines on two
-// threads, the second then moved up to the first.
-void decode_utf8_in_place(std::size_t from, std::size_t base, DecodedText& decoded) {
+// Joins each CR LF pair of data[from, to) to its LF, written from `out`
+// on (`out` at most `from`); the shifts go to `decoded` at positions
+// counted from `out`. Returns the bytes written.
+std::size_t join_crlf_run(char* data, std::size_t from, std::size_t to, std::size_t out, DecodedText& decoded) {
+  char* const target = data + out;
+  std::size_t i = from;
+  std::size_t written = 0;
+  while (i < to) {
+    const void* cr = std::memchr(data + i, '\r', to - i);
+    const std::size_t end = cr == nullptr ? to : static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+    if (out + written != i) std::memmove(target + written, data + i, end - i);
+    written += end - i;
+    i = end;
+    if (i == to) break;
+    if (i + 1 < to && data[i + 1] == '\n') {
+      decoded.shifts.add(written, 1);
+      ++i;  // the LF is the line end
+    }
+    target[written++] = data[i++];
+  }
+  return written;
+}
+
+// Decodes decoded.text from `from` on into itself, from its start, with
+// run(data, from, to, out, into), which decodes data[from, to) to data from
+// `out` on, notes what it finds in `into` and returns the bytes written. A
+// large text is decoded in two runs of whole lines on two threads (no
+// sequence and no CR LF pair crosses a line end), the second then moved up
+// to the first.
+template <typename Run>
+void decode_in_two_runs(std::size_t from, DecodedText& decoded, const Run& run) {
   // Below this a second thread costs more than it saves.
   constexpr std::size_t kTwoThreadsFrom = std::size_t{1} << 20;
   std::string& text = decoded.text;
@@ -208,10 +235,9 @@ void decode_utf8_in_place(std::size_t from, std::size_t base, DecodedText& decod
   const std::size_t feed =
       size - from < kTwoThreadsFrom ? std::string::npos : text.find('\n', from + (size - from) / 2);
   if (feed == std::string::npos || feed + 1 == size) {
-    text.resize(decode_utf8_run(data, from, size, 0, base, decoded));
+    text.resize(run(data, from, size, 0, decoded));
     return;
   }
-  // No sequence and no CR LF pair crosses a line end.
   const std::size_t cut = feed + 1;
   DecodedText later;
   std::size_t sizes[2] = {0, 0};
@@ -219,14 +245,14 @@ void decode_utf8_in_place(std::size_t from, std::size_t base, DecodedText& decod
   base::side_by_side(
       [&] {
         try {
-          sizes[0] = decode_utf8_run(data, from, cut, 0, base, decoded);
+          sizes[0] = run(data, from, cut, 0, decoded);
         } catch (...) {
           failures[0] = std::current_exception();
         }
       },
       [&] {
         try {
-          sizes[1] = decode_utf8_run(data, cut, size, cut, base, later);
+          sizes[1] = run(data, cut, size, cut, later);
         } catch (...) {
           failures[1] = std::current_exception();
         }
@@ -246,38 +272,16 @@ void decode_utf8_in_place(std::size_t from, std::size_t base, DecodedText& decod
   decoded.shifts.append(later.shifts, sizes[0]);
 }
 
-// Joins each CR LF pair of decoded.text to its LF, in place.
-void join_crlf_in_place(DecodedText& decoded) {
-  std::string& text = decoded.text;
-  char* const out = text.data();
-  const std::size_t size = text.size();
-  std::size_t i = 0;
-  std::size_t written = 0;
-  while (i < size) {
-    const void* cr = std::memchr(out + i, '\r', size - i);
-    const std::size_t end = cr == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(cr) - out);
-    if (written != i) std::memmove(out + written, out + i, end - i);
-    written += end - i;
-    i = end;
-    if (i == size) break;
-    if (i + 1 < size && out[i + 1] == '\n') {
-      decoded.shifts.add(written, 1);
-      ++i;  // the LF is the line end
-    }
-    out[written++] = out[i++];
-  }
-  text.resize(written);
-}
-
 // Decodes decoded.text, bytes in `form` from `from` on, in place.
 void decode_in_place_as(Form form, std::size_t from, std::size_t base, DecodedText& decoded) {
   decoded.reading.form = form;
   decoded.utf8 = form != Form::kLatin1;
   if (form == Form::kLatin1) {
-    if (from != 0) decoded.text.erase(0, from);
-    join_crlf_in_place(decoded);
+    decode_in_two_runs(from, decoded, join_crlf_run);
   } else {
-    decode_utf8_in_place(from, base, decoded);
+    decode_in_two_runs(from, decoded,
+                       [base](char* data, std::size_t run_from, std::size_t to, std::size_t out,
+                              DecodedText& into) { return decode_utf8_run(data, run_from, to, out, base, into); });
   }
 }
 

@@ -269,39 +269,48 @@ TEST(KernovaCodecTest, WalkerFindsEachCharactersBytes) {
   }
 }
 
-// A large UTF-8 text is decoded in two runs on two threads: wherever the
-// cut between them falls, the decoded text is its lines' decoded one after
-// another, the stand-ins write the text back, its shifts tell where each
-// character came from, and a fault is told at the first faulty byte.
-TEST(KernovaCodecTest, LargeUtf8IsDecodedAsItsLines) {
-  const std::string lines[] = {
+// A large text is decoded in two runs on two threads: wherever the cut
+// between them falls, in UTF-8 and in ISO 8859-1 with CR LF, the decoded
+// text is its lines' decoded one after another, the stand-ins write the
+// text back, its shifts tell where each character came from, and a fault
+// is told at the first faulty byte.
+TEST(KernovaCodecTest, LargeTextsAreDecodedAsTheirLines) {
+  const std::vector<std::string> utf8_lines = {
       "caf\xC3\xA9 au lait\r\n", "plain words only\n", kOpenQuote + "quoted" + kCloseQuote + " " + kGrin + "\n",
       "\xC3\xBF" + kDash + "\r\n", "\r\n", "a lone\rCR\n",
   };
-  for (std::size_t shift = 0; shift < 30; shift += 7) {
-    std::string text = "\xEF\xBB\xBF";  // a byte-order mark
-    for (std::size_t k = 0; text.size() < (std::size_t{1} << 20) + shift * 5; k += k % 4 + 1) {
-      text += lines[k % std::size(lines)];
-    }
-    text += "the end " + kGrin;
-    const Reading reading{Form::kUtf8, 3};
-    std::string expected;
-    for (std::size_t start = 3; start < text.size();) {
-      const std::size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
-      expected += decode_as(std::string_view(text).substr(start, end - start), Form::kUtf8).text;
-      start = end;
-    }
-    const DecodedText decoded = decode_in_place(std::string(text), reading);
-    ASSERT_EQ(decoded.text, expected) << shift;
-    std::string back;
-    append_original(decoded, 0, decoded.text.size(), back);
-    std::string joined = text.substr(3);
-    for (std::size_t cr = joined.find("\r\n"); cr != std::string::npos; cr = joined.find("\r\n", cr)) joined.erase(cr, 1);
-    EXPECT_EQ(back, joined) << shift;
-    SourceWalker by_bytes(text, Form::kUtf8, 3);
-    SourceWalker by_shifts(decoded);
-    for (std::size_t p = 0; p <= decoded.text.size(); p += 7) {
-      ASSERT_EQ(by_shifts.source_of(p), by_bytes.source_of(p)) << shift << " " << p;
+  const std::vector<std::string> latin1_lines = {"caf\xE9 au lait\r\n", "plain words\n", "\r\n", "a lone\rCR\n"};
+  for (const Form form : {Form::kUtf8, Form::kLatin1}) {
+    const std::vector<std::string>& lines = form == Form::kUtf8 ? utf8_lines : latin1_lines;
+    const std::string mark = form == Form::kUtf8 ? "\xEF\xBB\xBF" : "";
+    for (std::size_t shift = 0; shift < 30; shift += 7) {
+      SCOPED_TRACE(std::to_string(shift) + (form == Form::kUtf8 ? " UTF-8" : " ISO 8859-1"));
+      std::string text = mark;
+      for (std::size_t k = 0; text.size() < (std::size_t{1} << 20) + shift * 5; ++k) {
+        text += lines[(k + k / 7) % lines.size()];
+      }
+      text += "the end\r";
+      const Reading reading{form, mark.size()};
+      std::string expected;
+      for (std::size_t start = mark.size(); start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
+        expected += decode_as(std::string_view(text).substr(start, end - start), form).text;
+        start = end;
+      }
+      const DecodedText decoded = decode_in_place(std::string(text), reading);
+      ASSERT_EQ(escape(decoded.text), escape(expected));
+      std::string back;
+      append_original(decoded, 0, decoded.text.size(), back);
+      std::string joined = text.substr(mark.size());
+      for (std::size_t cr = joined.find("\r\n"); cr != std::string::npos; cr = joined.find("\r\n", cr)) {
+        joined.erase(cr, 1);
+      }
+      EXPECT_EQ(escape(back), escape(joined));
+      SourceWalker by_bytes(text, form, mark.size());
+      SourceWalker by_shifts(decoded);
+      for (std::size_t p = 0; p <= decoded.text.size(); p += 7) {
+        ASSERT_EQ(by_shifts.source_of(p), by_bytes.source_of(p)) << p;
+      }
     }
   }
   // Faults in both runs, then in the second alone.
