@@ -25,10 +25,6 @@
 namespace kernova::api {
 namespace {
 
-// Below this size a text is looked at and split on one thread: a second
-// one costs more than it saves.
-constexpr std::size_t kTwoThreadsFrom = std::size_t{1} << 20;
-
 // Applies to `decoded` the wrap `options` ask for (kAuto decided by the
 // text); `info` tells what was done.
 DecodedText read_text(DecodedText decoded, const ReadOptions& options, InputInfo& info) {
@@ -60,12 +56,11 @@ struct BytesLook {
 BytesLook look_at_bytes(std::string_view text, Encoding encoding) {
   const bool scanned =
       encoding == Encoding::kUtf8 || (encoding == Encoding::kAutomatic && !reading_by_start(text, encoding));
-  if (text.size() < kTwoThreadsFrom || !scanned) {
+  if (text.size() < kTwoRunsFrom || !scanned) {
     return BytesLook{choose_reading(text, encoding), text.find('\r') != std::string_view::npos};
   }
   // Cut after a line end: no UTF-8 sequence crosses it.
-  const std::size_t feed = text.find('\n', text.size() / 2);
-  const std::size_t cut = feed == std::string_view::npos ? text.size() : feed + 1;
+  const std::size_t cut = two_runs_cut(text);
   ByteScan scans[2];
   bool crs[2] = {false, false};
   const auto look = [&](std::size_t half, std::string_view bytes) {
@@ -187,7 +182,7 @@ ReadTexts read_texts(std::span<const std::string_view> texts, std::vector<std::s
       if (as_is) {
         read.readings[i] = texts[i];
         read.inputs[i] = InputInfo{};
-      } else if (in_place && owned != nullptr && texts[i].size() >= kTwoThreadsFrom &&
+      } else if (in_place && owned != nullptr && texts[i].size() >= kTwoRunsFrom &&
                  (*owned)[i].data() == texts[i].data() && (*owned)[i].size() == texts[i].size() &&
                  (look.reading.form == Form::kLatin1 || look.reading.form == Form::kUtf8)) {
         read.decoded[i] = read_text(decode_in_place(std::move((*owned)[i]), look.reading), options, read.inputs[i]);
@@ -491,9 +486,7 @@ std::optional<SplitTexts> spool_texts(const language::Language& language, std::s
     for (std::size_t i = 0; i < read.readings.size(); ++i) {
       const std::string_view reading = read.readings[i];
       // The halves are cut after a line end, as segment_lines cuts them.
-      const std::size_t feed =
-          reading.size() < kTwoThreadsFrom ? std::string_view::npos : reading.find('\n', reading.size() / 2);
-      const std::size_t cut = feed == std::string_view::npos ? reading.size() : feed + 1;
+      const std::size_t cut = two_runs_cut(reading);
       StretchSplit halves[2];
       // The places in a decoded text, as places in the text's own bytes,
       // each half's on its own thread.

@@ -227,18 +227,14 @@ std::size_t join_crlf_run(char* data, std::size_t from, std::size_t to, std::siz
 // to the first.
 template <typename Run>
 void decode_in_two_runs(std::size_t from, DecodedText& decoded, const Run& run) {
-  // Below this a second thread costs more than it saves.
-  constexpr std::size_t kTwoThreadsFrom = std::size_t{1} << 20;
   std::string& text = decoded.text;
   char* const data = text.data();
   const std::size_t size = text.size();
-  const std::size_t feed =
-      size - from < kTwoThreadsFrom ? std::string::npos : text.find('\n', from + (size - from) / 2);
-  if (feed == std::string::npos || feed + 1 == size) {
+  const std::size_t cut = two_runs_cut(text, from);
+  if (cut == size) {
     text.resize(run(data, from, size, 0, decoded));
     return;
   }
-  const std::size_t cut = feed + 1;
   DecodedText later;
   std::size_t sizes[2] = {0, 0};
   std::exception_ptr failures[2];
@@ -518,17 +514,14 @@ UnwrapEnds unwrap_run(char* text, std::size_t from, std::size_t to) {
 }  // namespace
 
 void unwrap_lines(std::string& text) {
-  // Below this a second thread costs more than it saves.
-  constexpr std::size_t kTwoThreadsFrom = std::size_t{1} << 20;
   char* const data = text.data();
-  const std::size_t feed = text.size() < kTwoThreadsFrom ? std::string::npos : text.find('\n', text.size() / 2);
-  if (feed == std::string::npos || feed + 1 == text.size()) {
+  const std::size_t cut = two_runs_cut(text);
+  if (cut == text.size()) {
     unwrap_run(data, 0, text.size());
     return;
   }
   // Two runs of whole lines side by side; the '\n' between them joins
   // the lines around it when both hold text.
-  const std::size_t cut = feed + 1;
   UnwrapEnds first;
   UnwrapEnds second;
   base::side_by_side([&] { first = unwrap_run(data, 0, cut); }, [&] { second = unwrap_run(data, cut, text.size()); });
@@ -650,6 +643,12 @@ std::size_t SourceWalker::source_of(std::size_t position) {
     ++position_;
   }
   return at_;
+}
+
+std::size_t two_runs_cut(std::string_view text, std::size_t from) {
+  if (text.size() - from < kTwoRunsFrom) return text.size();
+  const std::size_t feed = text.find('\n', from + (text.size() - from) / 2);
+  return feed == std::string_view::npos ? text.size() : feed + 1;
 }
 
 }  // namespace kernova::api

@@ -26,6 +26,15 @@ namespace kernova::api {
 
 inline constexpr char kStandIn = '\x80';
 
+// Texts of this many bytes or more are worked on in two runs of whole
+// lines on two threads: below it a second thread costs more than it saves.
+inline constexpr std::size_t kTwoRunsFrom = std::size_t{1} << 20;
+
+// Where text[from, end) is cut into two runs of whole lines: after the
+// first line end at or past its middle. text.size() when it holds fewer
+// than kTwoRunsFrom bytes or no line end there (one run).
+std::size_t two_runs_cut(std::string_view text, std::size_t from = 0);
+
 // How the bytes of a text are read once the choice is made.
 enum class Form {
   kLatin1,

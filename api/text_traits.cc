@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "api/text_codec.h"
 #include "base/line_feed.h"
 #include "base/side_by_side.h"
 #include "language/language.h"
@@ -227,10 +228,8 @@ WrapJudge judge_in_two(std::string_view text, std::size_t cut) {
 Wrap resolve_wrap(const ReadOptions& options, std::string_view decoded_text) {
   if (options.unwrap) return Wrap::kParagraphs;
   if (options.wrap != Wrap::kAuto) return options.wrap;
-  // Below this a second thread costs more than it saves.
-  constexpr std::size_t kTwoThreadsFrom = std::size_t{1} << 20;
   WrapJudge judge;
-  if (decoded_text.size() >= kTwoThreadsFrom) {
+  if (decoded_text.size() >= kTwoRunsFrom) {
     judge = judge_in_two(decoded_text, decoded_text.size() / 2);
   } else {
     judge.add_text(decoded_text);
