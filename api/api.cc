@@ -594,9 +594,10 @@ void keep_best_sentences(summarizer::SentenceColumns& sentences, std::uint64_t l
 
 // Appends the UTF-8 text of `sentence`, which comes from `piece` of
 // `text`, to `out`. A condensed sentence keeps some of the bytes of the
-// loaded one; condensing it again tells which.
+// loaded one, `loaded` (read from the decoded text when empty);
+// condensing that again tells which.
 void append_utf8_sentence(const language::Language& language, const DecodedText& text, SourceSpan piece,
-                          std::string_view sentence, bool condensed, std::string& out) {
+                          std::string_view sentence, bool condensed, std::string_view loaded, std::string& out) {
   if (!text.utf8) {
     // An ISO 8859-1 text among UTF-8 ones: its bytes become characters.
     append_utf8(sentence, out);
@@ -609,15 +610,13 @@ void append_utf8_sentence(const language::Language& language, const DecodedText&
     return;
   }
   auto is_stopword = [&language](std::string_view word) { return language::stopword_folded(language, word); };
-  const std::string_view loaded = std::string_view(text.text).substr(piece.offset, piece.length);
+  if (loaded.empty()) loaded = std::string_view(text.text).substr(piece.offset, piece.length);
+  if (loaded.size() != piece.length) throw Error("internal error: a sentence does not match its place");
   std::string again;
   std::vector<std::size_t> sources;
   summarizer::method::condense_with_sources(loaded, again, sources, is_stopword);
   if (again != sentence) throw Error("internal error: a condensed sentence does not match");
-  for (std::size_t& source : sources) {
-    if (source != summarizer::method::kInserted) source += piece.offset;
-  }
-  append_original(text, again, sources, out);
+  append_original(text, piece.offset, loaded, again, sources, out);
 }
 
 }  // namespace
@@ -793,7 +792,11 @@ bool SummaryWalk::Cursor::next(SentenceResult& sentence) {
     const SourceSpan decoded = at.decoded_spans.next();
     if (wanted) {
       at.utf8_text.clear();
-      append_utf8_sentence(*state.language, state.decoded[at.input], decoded, text, state.condensed,
+      // Sentences condensed as they are read back come with their loaded
+      // text; the decoded texts are gone then.
+      const std::string_view loaded =
+          state.condensed && state.method.condense_with != nullptr ? at.texts.read_text() : std::string_view();
+      append_utf8_sentence(*state.language, state.decoded[at.input], decoded, text, state.condensed, loaded,
                            at.utf8_text);
       text = at.utf8_text;
     }
@@ -891,9 +894,10 @@ SummaryWalk SummaryWalk::make(std::span<const std::string_view> texts, std::vect
   }
   SplitTexts split =
       spooled ? std::move(*spooled) : split_texts(entry.words(), texts, owned, read, count_words_too, gaps);
-  if (read.utf8 && !options.condense) {
+  if (read.utf8 && (!options.condense || summarizer::condensed_as_read(split.spooled))) {
     // Whole sentences are written back from their own bytes and the
-    // stand-ins: the decoded texts can go before summarizing.
+    // stand-ins, as are condensed ones from the sentences they are made of
+    // as those are read back: the decoded texts can go before summarizing.
     for (DecodedText& decoded : read.decoded) std::string().swap(decoded.text);
     std::vector<std::string_view>().swap(read.readings);
   }

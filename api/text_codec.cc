@@ -565,17 +565,16 @@ void append_original(const DecodedText& decoded, std::size_t begin, std::string_
   }
 }
 
-void append_original(const DecodedText& decoded, std::string_view bytes, std::span<const std::size_t> sources,
-                     std::string& out) {
+void append_original(const DecodedText& decoded, std::size_t begin, std::string_view piece, std::string_view bytes,
+                     std::span<const std::size_t> sources, std::string& out) {
   if (!decoded.utf8) {
     out.append(bytes);
     return;
   }
   for (std::size_t k = 0; k < bytes.size(); ++k) {
     const std::size_t source = sources[k];
-    const StandIn* stand_in = source != static_cast<std::size_t>(-1) && source < decoded.text.size() &&
-                                      decoded.text[source] == bytes[k]
-                                  ? stand_in_at(decoded, source)
+    const StandIn* stand_in = source != static_cast<std::size_t>(-1) && source < piece.size() && piece[source] == bytes[k]
+                                  ? stand_in_at(decoded, begin + source)
                                   : nullptr;
     if (stand_in != nullptr) {
       out.append(decoded.originals, stand_in->original, stand_in->size);

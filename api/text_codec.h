@@ -216,11 +216,12 @@ void append_original(const DecodedText& decoded, std::size_t begin, std::size_t 
 // need not be held any more: only the stand-ins are read from `decoded`.
 void append_original(const DecodedText& decoded, std::size_t begin, std::string_view piece, std::string& out);
 
-// Appends `bytes`, made from the decoded text: `sources[k]` is the position
-// in the decoded text that bytes[k] was copied from, or -1 (size_t) for a
-// byte that was put in. Only a copied stand-in becomes its original again.
-void append_original(const DecodedText& decoded, std::string_view bytes, std::span<const std::size_t> sources,
-                     std::string& out);
+// Appends `bytes`, made from `piece`, the bytes at `begin` in the decoded
+// text (which need not be held any more): `sources[k]` is the position in
+// `piece` that bytes[k] was copied from, or -1 (size_t) for a byte that was
+// put in. Only a copied stand-in becomes its original again.
+void append_original(const DecodedText& decoded, std::size_t begin, std::string_view piece, std::string_view bytes,
+                     std::span<const std::size_t> sources, std::string& out);
 
 // Finds, for positions of a decoded text taken in increasing order, where
 // the character at each lies in the bytes it was decoded from (a CR LF

@@ -46,6 +46,7 @@ std::int64_t SentenceColumns::many_words(std::size_t i) const {
 
 bool SentenceTexts::next(std::string_view& text) {
   if (!read(text)) return false;
+  read_text_ = text;
   if (condense_with_ != nullptr) {
     method::condense(*condense_with_, text, condensed_text_);
     text = condensed_text_;
@@ -166,6 +167,11 @@ Summary summarize(const Edition& edition, std::vector<std::string> sentence_file
   return summarize_files(edition, in_memory(std::move(sentence_files)), options);
 }
 
+bool condensed_as_read(std::span<const SentenceFile> sentence_files) {
+  return !std::all_of(sentence_files.begin(), sentence_files.end(),
+                      [](const SentenceFile& file) { return file.in_memory(); });
+}
+
 Summary summarize_files(const Edition& edition, std::vector<SentenceFile> sentence_files,
                         const SummaryOptions& options) {
   using namespace method;
@@ -185,8 +191,7 @@ Summary summarize_files(const Edition& edition, std::vector<SentenceFile> senten
     // Sentences held in memory are condensed in memory, where the texts a
     // summary hands out may be viewed as long as it lives. Those of open
     // files are condensed as they are read back, the unselected never.
-    if (std::all_of(summary.storage.begin(), summary.storage.end(),
-                    [](const SentenceFile& file) { return file.in_memory(); })) {
+    if (!condensed_as_read(summary.storage)) {
       // Every word is in the vocabulary, with its stopword mark.
       condense_files(summary.storage,
                      [&vocabulary](std::string_view word) { return vocabulary.word(word).stopword; });

@@ -142,6 +142,9 @@ class SentenceTexts {
       : files_(files), condensed_(condensed), condense_with_(condense_with) {}
   // The next sentence's text; false after the last.
   bool next(std::string_view& text);
+  // The last text next() made as it was read, before condensing it with
+  // `condense_with` (the text itself when not), valid as long as that.
+  std::string_view read_text() const { return read_text_; }
   // Passes over the next sentence without making its text; false after
   // the last.
   bool skip();
@@ -165,6 +168,7 @@ class SentenceTexts {
   std::string_view block_;
   std::size_t pos_ = 0;
   std::string condensed_text_;
+  std::string_view read_text_;
 };
 
 // The outcome of one summarizing run. Move-only, so that the texts it
@@ -231,6 +235,10 @@ Summary summarize(const Edition& edition, std::vector<std::string> sentence_file
 // is open, condenses the sentences only as they are read back.
 Summary summarize_files(const Edition& edition, std::vector<SentenceFile> sentence_files,
                         const SummaryOptions& options);
+// Whether summarize_files, with -is, condenses the sentences of
+// `sentence_files` as they are read back (then SentenceTexts::read_text
+// gives each as loaded) rather than in memory beforehand.
+bool condensed_as_read(std::span<const SentenceFile> sentence_files);
 
 // The extract as a file holds it: each selected sentence followed by a
 // line feed, in input order.

@@ -115,8 +115,14 @@ TEST(KernovaCodecTest, DecodesAndWritesBack) {
   const std::size_t put_in = static_cast<std::size_t>(-1);
   const std::vector<std::size_t> sources = {3, 1, put_in, 2, 1};
   back.clear();
-  append_original(decoded, "\x80\"\x80\x80\x80", sources, back);
+  append_original(decoded, 0, decoded.text, "\x80\"\x80\x80\x80", sources, back);
   EXPECT_EQ(escape(back), escape(kGrin + kOpenQuote + "\xC2\x80\xC2\x80\xC2\x80"));
+  // The same from a piece given apart from the text, its sources counted
+  // from the piece's start.
+  const std::string piece = decoded.text.substr(1, 3);
+  back.clear();
+  append_original(decoded, 1, piece, "\x80\"\x80", std::vector<std::size_t>{2, 0, 1}, back);
+  EXPECT_EQ(escape(back), escape(kGrin + kOpenQuote + "\xC2\x80"));
 
   // Decoding in place stops at a fault as decoding a copy does.
   const std::string faulty = "caf\xC3\xA9\r\nna\xEFve";
