@@ -122,17 +122,15 @@ void add_code_point(char32_t c, DecodedText& decoded) {
     decoded.text += static_cast<char>(c);
     return;
   }
-  const std::size_t start = decoded.originals.size();
-  base::append_utf8(c, decoded.originals);
-  decoded.stand_ins.push_back(StandIn{decoded.text.size(), start, decoded.originals.size() - start});
+  decoded.stand_ins.emplace_back(decoded.text.size(), c);
   decoded.text += stand_in;
 }
 
 // The stand-in for `position`, if that position holds one.
 const StandIn* stand_in_at(const DecodedText& decoded, std::size_t position) {
   auto found = std::lower_bound(decoded.stand_ins.begin(), decoded.stand_ins.end(), position,
-                                [](const StandIn& s, std::size_t p) { return s.position < p; });
-  if (found == decoded.stand_ins.end() || found->position != position) return nullptr;
+                                [](const StandIn& s, std::size_t p) { return s.position() < p; });
+  if (found == decoded.stand_ins.end() || found->position() != position) return nullptr;
   return &*found;
 }
 
@@ -185,9 +183,9 @@ std::size_t decode_utf8_run(char* data, std::size_t from, std::size_t to, std::s
     if (byte == '\0') {
       byte = static_cast<char>(code_point);
     } else {
-      // A valid sequence is the code point's only UTF-8 form.
-      decoded.stand_ins.push_back(StandIn{written, decoded.originals.size(), length});
-      decoded.originals.append(bytes.data() + i, length);
+      // A valid sequence is the code point's only UTF-8 form: the code
+      // point gives its bytes back.
+      decoded.stand_ins.emplace_back(written, code_point);
     }
     decoded.shifts.add(written, length - 1);
     target[written++] = byte;
@@ -259,12 +257,8 @@ void decode_in_two_runs(std::size_t from, DecodedText& decoded, const Run& run) 
   }
   std::memmove(data + sizes[0], data + cut, sizes[1]);
   text.resize(sizes[0] + sizes[1]);
-  for (StandIn stand_in : later.stand_ins) {
-    stand_in.position += sizes[0];
-    stand_in.original += decoded.originals.size();
-    decoded.stand_ins.push_back(stand_in);
-  }
-  decoded.originals += later.originals;
+  decoded.stand_ins.reserve(decoded.stand_ins.size() + later.stand_ins.size());
+  for (const StandIn stand_in : later.stand_ins) decoded.stand_ins.push_back(stand_in.moved(sizes[0]));
   decoded.shifts.append(later.shifts, sizes[0]);
 }
 
@@ -546,18 +540,18 @@ void append_original(const DecodedText& decoded, std::size_t begin, std::string_
     return;
   }
   auto next = std::lower_bound(decoded.stand_ins.begin(), decoded.stand_ins.end(), begin,
-                               [](const StandIn& s, std::size_t p) { return s.position < p; });
+                               [](const StandIn& s, std::size_t p) { return s.position() < p; });
   for (std::size_t k = 0; k < piece.size(); ++k) {
     // ASCII before the next stand-in is its own UTF-8: written in runs.
     const std::size_t stop =
-        next == decoded.stand_ins.end() ? piece.size() : std::min(piece.size(), next->position - begin);
+        next == decoded.stand_ins.end() ? piece.size() : std::min(piece.size(), next->position() - begin);
     std::size_t run = k;
     while (run < stop && static_cast<unsigned char>(piece[run]) < 0x80) ++run;
     out.append(piece.data() + k, run - k);
     k = run;
     if (k == piece.size()) break;
-    if (next != decoded.stand_ins.end() && next->position == begin + k) {
-      out.append(decoded.originals, next->original, next->size);
+    if (next != decoded.stand_ins.end() && next->position() == begin + k) {
+      base::append_utf8(next->code_point(), out);
       ++next;
     } else {
       append_byte_utf8(static_cast<unsigned char>(piece[k]), out);
@@ -577,7 +571,7 @@ void append_original(const DecodedText& decoded, std::size_t begin, std::string_
                                   ? stand_in_at(decoded, begin + source)
                                   : nullptr;
     if (stand_in != nullptr) {
-      out.append(decoded.originals, stand_in->original, stand_in->size);
+      base::append_utf8(stand_in->code_point(), out);
     } else {
       append_byte_utf8(static_cast<unsigned char>(bytes[k]), out);
     }

@@ -90,11 +90,21 @@ bool is_blank_line_in(std::string_view line, Form form);
 // The public name of a form.
 Encoding encoding_of(Form form);
 
-// A character that ISO 8859-1 cannot hold, or a typographic quote.
-struct StandIn {
-  std::size_t position = 0;  // of its byte in the decoded text
-  std::size_t original = 0;  // where its UTF-8 bytes start in `originals`
-  std::size_t size = 0;      // 2 to 4 bytes
+// A character that ISO 8859-1 cannot hold, or a typographic quote: its
+// position in the decoded text and its code point, in 8 bytes (a text full
+// of them has one for every character).
+class StandIn {
+ public:
+  StandIn(std::uint64_t position, char32_t code_point) : bits_(position << kPointBits | code_point) {}
+  std::uint64_t position() const { return bits_ >> kPointBits; }
+  char32_t code_point() const { return static_cast<char32_t>(bits_ & ((std::uint64_t{1} << kPointBits) - 1)); }
+  // The same character at `shift` positions further on.
+  StandIn moved(std::uint64_t shift) const { return StandIn(bits_ + (shift << kPointBits)); }
+
+ private:
+  static constexpr int kPointBits = 21;  // up to U+10FFFF
+  explicit StandIn(std::uint64_t bits) : bits_(bits) {}
+  std::uint64_t bits_;
 };
 
 // Where a text decoded from ISO 8859-1 or UTF-8 is shorter than its bytes:
@@ -168,7 +178,6 @@ struct DecodedText {
   // False for ISO 8859-1: the text is written back as it is.
   bool utf8 = false;
   std::vector<StandIn> stand_ins;  // in order of position
-  std::string originals;           // the stand-ins' UTF-8 bytes, one after another
   // Kept for ISO 8859-1 and UTF-8 (after any byte-order mark), not for
   // UTF-16.
   SourceShifts shifts;

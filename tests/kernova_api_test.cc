@@ -93,9 +93,10 @@ TEST(KernovaCodecTest, DecodesAndWritesBack) {
   ASSERT_TRUE(decoded.utf8);
   EXPECT_EQ(escape(decoded.text), escape("\xE9\"\x80\x80\nx\ry\xFF\x80"));
   ASSERT_EQ(decoded.stand_ins.size(), 3u);
-  EXPECT_EQ(decoded.stand_ins[0].position, 1u);
-  EXPECT_EQ(decoded.stand_ins[1].position, 3u);  // position 2 is a genuine U+0080
-  EXPECT_EQ(decoded.stand_ins[2].position, 9u);
+  EXPECT_EQ(decoded.stand_ins[0].position(), 1u);
+  EXPECT_EQ(decoded.stand_ins[1].position(), 3u);  // position 2 is a genuine U+0080
+  EXPECT_EQ(decoded.stand_ins[2].position(), 9u);
+  EXPECT_EQ(decoded.stand_ins[1].code_point(), U'\U0001F600');
 
   std::string back;
   append_original(decoded, 0, decoded.text.size(), back);
@@ -262,12 +263,10 @@ TEST(KernovaCodecTest, WalkerFindsEachCharactersBytes) {
     const DecodedText in_place = decode_in_place(std::string(text), decoded.reading);
     EXPECT_EQ(escape(in_place.text), escape(decoded.text));
     EXPECT_EQ(in_place.utf8, decoded.utf8);
-    EXPECT_EQ(in_place.originals, decoded.originals);
     ASSERT_EQ(in_place.stand_ins.size(), decoded.stand_ins.size());
     for (std::size_t k = 0; k < decoded.stand_ins.size(); ++k) {
-      EXPECT_EQ(in_place.stand_ins[k].position, decoded.stand_ins[k].position);
-      EXPECT_EQ(in_place.stand_ins[k].original, decoded.stand_ins[k].original);
-      EXPECT_EQ(in_place.stand_ins[k].size, decoded.stand_ins[k].size);
+      EXPECT_EQ(in_place.stand_ins[k].position(), decoded.stand_ins[k].position());
+      EXPECT_EQ(in_place.stand_ins[k].code_point(), decoded.stand_ins[k].code_point());
     }
     SourceWalker in_place_shifts(in_place);
     for (std::size_t p = 0; p <= decoded.text.size(); p += 3)
