@@ -444,10 +444,27 @@ void spool_stretch(const language::Language& language, std::string_view reading,
     std::size_t from;
     StretchSplit& out;
   } places(from, out);
+  // Writes the sentences split so far, whole ones, and empties `file`.
+  struct Writes final : splitter::OutputDrain {
+    Writes(bool count_words_too, SpoolStream& stream, StretchSplit& out)
+        : count_words_too(count_words_too), stream(stream), out(out) {}
+    void drain(std::string& file) override {
+      if (count_words_too) out.words += count_words(file);
+      if (!write_all(stream.file->get(), file)) throw SpoolFailure{};
+      stream.size += file.size();
+      out.size += file.size();
+      file.clear();
+    }
+    bool count_words_too;
+    SpoolStream& stream;
+    StretchSplit& out;
+  } writes(count_words_too, stream, out);
   // A piece's sentences hold its bytes, less some blanks, plus a line end
-  // each.
+  // each. Those of a line longer than a piece are written as they come,
+  // a piece's worth at a time.
   const std::size_t piece_size = std::max<std::size_t>(piece_bytes, 1);
   file.reserve(std::min(to - from, piece_size) + piece_size / 8 + 16);
+  segmenter.drain_into(writes, piece_size);
   out.begin = stream.size;
   std::size_t at = from;
   do {
@@ -456,13 +473,12 @@ void spool_stretch(const language::Language& language, std::string_view reading,
       const std::size_t feed = reading.find('\n', at + piece_size - 1);
       if (feed < to) end = feed + 1;
     }
-    segmenter.feed(reading.substr(at, end - at), file, places);
-    if (last && end == to) segmenter.finish(file, places);
-    if (count_words_too) out.words += count_words(file);
-    if (!write_all(stream.file->get(), file)) throw SpoolFailure{};
-    stream.size += file.size();
-    out.size += file.size();
-    file.clear();
+    if (last && end == to) {
+      segmenter.finish_with(reading.substr(at, end - at), file, places);
+    } else {
+      segmenter.feed(reading.substr(at, end - at), file, places);
+    }
+    writes.drain(file);
     at = end;
   } while (at < to);
 }

@@ -77,7 +77,8 @@ struct PlaceNotes {
 // string's checks of size and room or a call to copy.
 class SentenceWriter {
  public:
-  SentenceWriter(std::string& out, PlaceSink* places) : out_(out), places_(places) {}
+  SentenceWriter(std::string& out, PlaceSink* places, OutputDrain* drain = nullptr, std::size_t drain_bytes = 0)
+      : out_(out), places_(places), drain_(drain), drain_bytes_(drain_bytes) {}
   SentenceWriter(const SentenceWriter&) = delete;
   SentenceWriter& operator=(const SentenceWriter&) = delete;
 
@@ -102,10 +103,13 @@ class SentenceWriter {
     }
   }
 
-  // Hands what the buffer holds to the string.
+  // Hands what the buffer holds to the string, and the string to the
+  // drain once it holds enough. The buffer ends with a whole sentence (or
+  // one whose line end is still to come), and so does the string.
   void flush() {
     out_.append(buffer_.data(), used_);
     used_ = 0;
+    if (drain_ != nullptr && out_.size() >= drain_bytes_) drain_->drain(out_);
   }
 
  private:
@@ -135,6 +139,8 @@ class SentenceWriter {
 
   std::string& out_;
   PlaceSink* places_;
+  OutputDrain* drain_;
+  std::size_t drain_bytes_;
   std::size_t base_ = 0;
   std::size_t used_ = 0;
   std::array<char, kSize + kStep> buffer_;  // kStep spare bytes for the last step's overreach
@@ -336,7 +342,7 @@ void Segmenter::feed(std::string_view text, std::string& out, PlaceSink& places)
 void Segmenter::finish(std::string& out, PlaceSink& places) { finish(out, &places); }
 
 void Segmenter::feed(std::string_view text, std::string& out, PlaceSink* places) {
-  SentenceWriter writer(out, places);
+  SentenceWriter writer(out, places, drain_, drain_bytes_);
   if (!pending_.empty()) {
     // The line pending ends at the first line end fed, if any.
     const void* found = std::memchr(text.data(), '\n', text.size());
@@ -367,12 +373,36 @@ void Segmenter::feed(std::string_view text, std::string& out, PlaceSink* places)
 
 void Segmenter::finish(std::string& out, PlaceSink* places) {
   const PlaceNotes notes{places, fed_ - pending_.size()};
-  SentenceWriter writer(out, places);
+  SentenceWriter writer(out, places, drain_, drain_bytes_);
   writer.set_base(notes.base);
   const std::size_t rest = split_lines(language_, pending_, writer);
   writer.flush();
   write_rest(std::string_view(pending_).substr(rest), out, PlaceNotes{places, notes.base + rest});
   pending_.clear();
+}
+
+void Segmenter::finish_with(std::string_view text, std::string& out, PlaceSink& places) {
+  if (!pending_.empty()) {
+    feed(text, out, &places);
+    finish(out, &places);
+    return;
+  }
+  // As feed() then finish() split them: the whole lines, then what follows
+  // the last line end, each on its own (no rule looks across a line end).
+  const std::size_t lines_end =
+      std::memchr(text.data(), '\n', text.size()) == nullptr ? 0 : text.rfind('\n') + 1;
+  SentenceWriter writer(out, &places, drain_, drain_bytes_);
+  if (lines_end > 0) {
+    writer.set_base(fed_);
+    split_lines(language_, text.substr(0, lines_end), writer);
+  }
+  const std::string_view last = text.substr(lines_end);
+  const std::size_t base = fed_ + lines_end;
+  writer.set_base(base);
+  const std::size_t rest = split_lines(language_, last, writer);
+  writer.flush();
+  write_rest(last.substr(rest), out, PlaceNotes{&places, base + rest});
+  fed_ += text.size();
 }
 
 std::string segment_text(const language::Language& language, std::string_view text) {

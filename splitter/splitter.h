@@ -32,6 +32,17 @@ class PlaceSink {
   ~PlaceSink() = default;
 };
 
+// Takes the sentence-file bytes a Segmenter has appended to its output,
+// whole sentences, while it is still splitting a long stretch; it empties
+// the string.
+class OutputDrain {
+ public:
+  virtual void drain(std::string& out) = 0;
+
+ protected:
+  ~OutputDrain() = default;
+};
+
 // Streams text through the sentence rules. The text is fed in pieces of any
 // size, with line ends as single '\n' bytes; finished sentence-file bytes
 // are appended to the caller's string. Memory is bounded by the longest
@@ -52,11 +63,25 @@ class Segmenter {
   void feed(std::string_view text, std::string& out, PlaceSink& places);
   void finish(std::string& out, PlaceSink& places);
 
+  // feed(text) then finish(), without holding a copy of the unended last
+  // line: its sentences are split from `text` itself.
+  void finish_with(std::string_view text, std::string& out, PlaceSink& places);
+
+  // From now on, whenever `out` holds `bytes` or more after a sentence,
+  // hands it to `drain`: a line of many megabytes then needs no room for
+  // all its sentences at once.
+  void drain_into(OutputDrain& drain, std::size_t bytes) {
+    drain_ = &drain;
+    drain_bytes_ = bytes;
+  }
+
  private:
   void feed(std::string_view text, std::string& out, PlaceSink* places);
   void finish(std::string& out, PlaceSink* places);
 
   const language::Language& language_;
+  OutputDrain* drain_ = nullptr;
+  std::size_t drain_bytes_ = 0;
   std::string pending_;  // an input line not yet complete
   std::size_t fed_ = 0;  // the bytes fed so far, those pending among them
 };

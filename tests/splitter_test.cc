@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <string_view>
@@ -41,6 +42,12 @@ struct KeptPlaces final : PlaceSink {
   void add(Place place) override { places.push_back(place); }
   std::vector<Place> places;
 };
+
+// Feeds `text` to `segmenter` in pieces of `size` bytes.
+void feed_in_pieces(Segmenter& segmenter, std::string_view text, std::size_t size, std::string& out,
+                    KeptPlaces& places) {
+  for (std::size_t i = 0; i < text.size(); i += size) segmenter.feed(text.substr(i, size), out, places);
+}
 
 // The pieces of `text` that `places` name, each followed by '|'.
 std::string pieces_of(std::string_view text, const std::vector<Place>& places) {
@@ -199,12 +206,73 @@ TEST(SegmentTest, PiecesGiveTheSameResult) {
     Segmenter placing(language::english());
     std::string placed;
     KeptPlaces places;
-    for (std::size_t i = 0; i < text.size(); i += size) {
-      placing.feed(std::string_view(text).substr(i, size), placed, places);
-    }
+    feed_in_pieces(placing, text, size, placed, places);
     placing.finish(placed, places);
     EXPECT_EQ(placed, whole);
     EXPECT_EQ(escape(pieces_of(text, places.places)), escape(sentences_of(whole)));
+  }
+}
+
+// The sentences handed to a drain as they come, and the unended last line
+// split from the text fed last, make the same sentence file and places as
+// pieces fed and finished; a drain takes whole sentences, never part of a
+// word.
+TEST(SegmentTest, DrainedAndFinishedWithTheLastPieceAsFedAndFinished) {
+  struct KeptDrain final : OutputDrain {
+    void drain(std::string& out) override {
+      if (!out.empty()) chunks.push_back(out);
+      out.clear();
+    }
+    std::vector<std::string> chunks;
+  };
+  const std::string sentences = "Dr. Who came at 3.50 p.m. today. \"Yes.\" Then... Oh! (A. B.) See www.x.org. Done ";
+  std::string one_line;
+  // Longer than the splitter's own buffer, which it hands on when full.
+  while (one_line.size() < 60000) one_line += sentences;
+  const std::string texts[] = {
+      one_line,                                          // no line end at all
+      "First line. Done.\n\n  " + one_line + "tail",      // lines, then one long unended line
+      one_line + "\n" + one_line + "\n",                  // every line ended
+      "So (" + std::string(100000, 'w') + " " + one_line + ") it ends. Then",  // one sentence longer than that buffer
+      "  Second line? Yes. Last bit with no end", "", "\n\n  ",
+  };
+  for (const std::string& text : texts) {
+    for (const std::size_t piece : {std::size_t{7}, std::size_t{20000}, text.size() + 1}) {
+      for (const std::size_t drain_bytes : {std::size_t{1}, std::size_t{100}, std::size_t{1} << 20}) {
+        SCOPED_TRACE(std::to_string(text.size()) + " bytes, pieces of " + std::to_string(piece) +
+                     ", drained from " + std::to_string(drain_bytes));
+        Segmenter fed(language::english());
+        std::string expected;
+        KeptPlaces expected_places;
+        feed_in_pieces(fed, text, piece, expected, expected_places);
+        fed.finish(expected, expected_places);
+
+        Segmenter drained(language::english());
+        KeptDrain drain;
+        drained.drain_into(drain, drain_bytes);
+        std::string out;
+        KeptPlaces places;
+        std::size_t i = 0;
+        for (; i + piece < text.size(); i += piece) drained.feed(std::string_view(text).substr(i, piece), out, places);
+        drained.finish_with(std::string_view(text).substr(std::min(i, text.size())), out, places);
+        std::string all;
+        for (const std::string& chunk : drain.chunks) all += chunk;
+        EXPECT_EQ(escape(all + out), escape(expected));
+        EXPECT_EQ(escape(pieces_of(text, places.places)), escape(pieces_of(text, expected_places.places)));
+        if (drain_bytes > expected.size()) {
+          EXPECT_TRUE(drain.chunks.empty());
+        }
+        const auto sentences_out = std::count(expected.begin(), expected.end(), '\n');
+        if (drain_bytes == 1 && sentences_out > 1000) {
+          EXPECT_GE(drain.chunks.size(), 3u);
+        }
+        for (std::size_t k = 0; k + 1 < drain.chunks.size(); ++k) {
+          const char last = drain.chunks[k].back();
+          EXPECT_FALSE(language::is_letter(last) && language::is_letter(drain.chunks[k + 1].front()))
+              << "a word cut between " << escape(drain.chunks[k]) << " and " << escape(drain.chunks[k + 1]);
+        }
+      }
+    }
   }
 }
 
