@@ -5,7 +5,8 @@
 #   kernova summarize of 20 000 small files together: under 3 x their size + 20 MB;
 #   kernova summarize of 32 MB of ". ", in every format: under 10 x its size;
 #   kernova summarize of 50 MB of hard-wrapped prose, as a file, through a
-#   pipe, in UTF-8 and with CR LF line ends: under 1.5 x its size + 10 MB.
+#   pipe, in UTF-8 (also with typographic quotes and dashes, also condensed),
+#   with CR LF line ends and as one line: under 1.5 x its size + 10 MB.
 # Prints one line per case, "ok" or "OVER" at the end.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,7 +22,7 @@ peak() {
   kilobytes=$(tail -1 "$work/time")
   verdict=ok
   [ "$kilobytes" -lt "$goal" ] || verdict=OVER
-  printf '%-44s %8d KB peak, goal under %8d KB  %s\n' "$name" "$kilobytes" "$goal" "$verdict"
+  printf '%-52s %8d KB peak, goal under %8d KB  %s\n' "$name" "$kilobytes" "$goal" "$verdict"
 }
 
 "$here/make_text.sh" "$work/big.txt" 200
@@ -49,15 +50,23 @@ done
 rm "$work/dots.txt"
 
 # Prose that is decoded before it is split: the license texts are
-# hard-wrapped, and made UTF-8 (an accent on many words) or CR LF.
+# hard-wrapped, and made UTF-8 (an accent on many words; typographic quotes,
+# apostrophes and dashes, which ISO 8859-1 lacks) or CR LF; or one line
+# without a line end.
 "$here/make_text.sh" "$work/prose.txt" 50
 sed 's/e /\xc3\xa9 /g' "$work/prose.txt" > "$work/utf8.txt"
+sed -e 's/"\([^"]*\)"/\xe2\x80\x9c\1\xe2\x80\x9d/g' -e "s/'/\xe2\x80\x99/g" -e 's/ -- / \xe2\x80\x94 /g' \
+  -e 's/s /s\xe2\x80\x99 /3' "$work/prose.txt" > "$work/quotes.txt"
 sed 's/$/\r/' "$work/prose.txt" > "$work/crlf.txt"
-for kind in prose utf8 crlf; do
+tr '\n' ' ' < "$work/prose.txt" > "$work/one_line.txt"
+for kind in prose utf8 quotes crlf one_line; do
   size_kb=$(($(stat -c %s "$work/$kind.txt") / 1024))
   peak $((3 * size_kb / 2 + 10 * 1024)) "kernova summarize, ${size_kb} KB of $kind" \
     "$bin/kernova" summarize --rate 0.7 "$work/$kind.txt"
 done
+size_kb=$(($(stat -c %s "$work/quotes.txt") / 1024))
+peak $((3 * size_kb / 2 + 10 * 1024)) "kernova summarize --condense, ${size_kb} KB of quotes" \
+  "$bin/kernova" summarize --condense "$work/quotes.txt"
 size_kb=$(($(stat -c %s "$work/prose.txt") / 1024))
 peak $((3 * size_kb / 2 + 10 * 1024)) "kernova summarize, ${size_kb} KB of prose piped" \
   sh -c 'cat "$2" | "$1" summarize --rate 0.7' sh "$bin/kernova" "$work/prose.txt"
