@@ -35,15 +35,19 @@ bool is_small_letter(char c) {
 
 // What the language counter needs to know of 64 bytes: bit k set when
 // byte k belongs to a word, is a capital that folding changes (A to Z), or
-// is an a or o with tilde of either case.
-struct CounterMasks {
+// is an a or o with tilde of either case; and the bytes with their
+// capitals folded, with room for a load of 8 bytes at any of them.
+struct CounterBlock {
   std::uint64_t letters = 0;
   std::uint64_t capitals = 0;
   std::uint64_t tildes = 0;
+  alignas(16) char folded[64 + 8] = {};
 };
 
-CounterMasks counter_masks(const char* p) {
-  CounterMasks masks;
+void read_block(const char* p, CounterBlock& block) {
+  block.letters = 0;
+  block.capitals = 0;
+  block.tildes = 0;
 #if defined(__SSE2__)
   // b is in [first, last] when b - first, wrapping, is at most last - first.
   const auto in = [](__m128i v, char first, char last) {
@@ -55,27 +59,30 @@ CounterMasks counter_masks(const char* p) {
   };
   for (int k = 0; k < 64; k += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const __m128i capitals = in(bytes, 'A', 'Z');
     // Setting bit 5 makes a capital its small letter, the Latin-1 ones
     // too.
-    const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-    masks.capitals |= bits_of(in(bytes, 'A', 'Z')) << k;
-    masks.letters |= std::uint64_t{language::letter_bits16(p + k)} << k;
+    const __m128i folded = _mm_or_si128(bytes, _mm_and_si128(capitals, _mm_set1_epi8(0x20)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(block.folded + k), folded);
+    block.capitals |= bits_of(capitals) << k;
+    block.letters |= std::uint64_t{language::letter_bits16(p + k)} << k;
     // ASCII alone, as most text is, holds no tilde.
     if (_mm_movemask_epi8(bytes) == 0) continue;
-    const __m128i tilde = _mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8(static_cast<char>(0xE3))),
-                                       _mm_cmpeq_epi8(folded, _mm_set1_epi8(static_cast<char>(0xF5))));
-    masks.tildes |= bits_of(tilde) << k;
+    const __m128i any_case = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+    const __m128i tilde = _mm_or_si128(_mm_cmpeq_epi8(any_case, _mm_set1_epi8(static_cast<char>(0xE3))),
+                                       _mm_cmpeq_epi8(any_case, _mm_set1_epi8(static_cast<char>(0xF5))));
+    block.tildes |= bits_of(tilde) << k;
   }
 #else
   for (int k = 0; k < 64; ++k) {
     const auto b = static_cast<unsigned char>(p[k]);
     const std::uint64_t bit = std::uint64_t{1} << k;
-    if (language::letter(b)) masks.letters |= bit;
-    if (b >= 'A' && b <= 'Z') masks.capitals |= bit;
-    if ((b | 0x20) == 0xE3 || (b | 0x20) == 0xF5) masks.tildes |= bit;
+    if (language::letter(b)) block.letters |= bit;
+    if (b >= 'A' && b <= 'Z') block.capitals |= bit;
+    if ((b | 0x20) == 0xE3 || (b | 0x20) == 0xF5) block.tildes |= bit;
+    block.folded[k] = language::fold(p[k]);
   }
 #endif
-  return masks;
 }
 
 // The index of the lowest bit set in `bits`, which is not 0 (countr_zero
@@ -85,10 +92,13 @@ int lowest_bit(std::uint64_t bits) { return __builtin_ctzll(bits); }
 // The words that tell the languages apart, before the counter stops.
 constexpr std::uint64_t kEnoughWords = 5000;
 
-// Calls on_word(begin, end, capital, tilde) for each word of `text` in
-// turn, its bounds as offsets in `text`; capital() and tilde() tell
-// whether it holds a capital A to Z and an a or o with tilde (asked only
-// when needed: most words need neither). Stops when on_word returns true.
+// Calls on_word(begin, end, folded, capital, tilde) for each word of
+// `text` in turn, its bounds as offsets in `text`; `folded` is the word's
+// bytes with capitals folded, followed by at least 8 - size bytes to load
+// with them, or null for a word that runs across two blocks (rare: its
+// bytes are at text.data() + begin). capital() and tilde() tell whether
+// it holds a capital A to Z and an a or o with tilde (asked only when
+// needed: most words need neither). Stops when on_word returns true.
 template <typename OnWord>
 void for_each_word(std::string_view text, OnWord&& on_word) {
   // The text is looked at 64 bytes at a time: the words' bounds, and
@@ -103,6 +113,7 @@ void for_each_word(std::string_view text, OnWord&& on_word) {
   bool capital = false;   // and what it holds up to this block
   bool tilde = false;
   char padded[64];
+  CounterBlock block_masks;
   for (std::size_t block = 0; block < size || runs_on; block += 64) {
     const char* bytes = data + block;
     if (size - block < 64) {
@@ -110,7 +121,8 @@ void for_each_word(std::string_view text, OnWord&& on_word) {
       std::memcpy(padded, bytes, size - block);
       bytes = padded;
     }
-    const CounterMasks masks = counter_masks(bytes);
+    read_block(bytes, block_masks);
+    const CounterBlock& masks = block_masks;
     const std::uint64_t letter_before = (masks.letters << 1) | (runs_on ? 1 : 0);
     std::uint64_t starts = masks.letters & ~letter_before;
     std::uint64_t ends = ~masks.letters & letter_before;
@@ -122,7 +134,7 @@ void for_each_word(std::string_view text, OnWord&& on_word) {
       runs_on = false;
       const std::uint64_t bits = (std::uint64_t{1} << end) - 1;
       if (on_word(
-              start, block + static_cast<std::size_t>(end),
+              start, block + static_cast<std::size_t>(end), nullptr,
               [&] { return capital || (masks.capitals & bits) != 0; },
               [&] { return tilde || (masks.tildes & bits) != 0; })) {
         return;
@@ -136,7 +148,8 @@ void for_each_word(std::string_view text, OnWord&& on_word) {
       const auto bits = [&] { return ((std::uint64_t{1} << end) - 1) & (~std::uint64_t{0} << first); };
       if (on_word(
               block + static_cast<std::size_t>(first), block + static_cast<std::size_t>(end),
-              [&] { return (masks.capitals & bits()) != 0; }, [&] { return (masks.tildes & bits()) != 0; })) {
+              masks.folded + first, [&] { return (masks.capitals & bits()) != 0; },
+              [&] { return masks.tildes != 0 && (masks.tildes & bits()) != 0; })) {
         return;
       }
     }
@@ -246,33 +259,42 @@ void LanguageCounter::add_text(std::string_view text) {
   const std::size_t size = text.size();
   std::uint64_t english = english_;
   std::uint64_t portuguese = portuguese_;
-  for_each_word(text, [&](std::size_t begin, std::size_t end, auto&& capital, auto&& tilde) {
+  for_each_word(text, [&](std::size_t begin, std::size_t end, const char* folded, auto&& capital, auto&& tilde) {
     // One lookup tells both lists. Most words are short enough to be
-    // looked up from one load, folded whether they hold a capital or not
-    // (folding changes nothing else); a longer one is mostly turned away
-    // by its first 8 bytes before its lookup.
+    // looked up from one load of their folded bytes (folding changes
+    // nothing but capitals); a longer one is mostly turned away by its
+    // first 8 bytes before its lookup.
     const std::size_t word_size = end - begin;
     const char* const word = data + begin;
     unsigned lists = 0;
     if (std::endian::native == std::endian::little && word_size <= 8) {
       std::uint64_t bytes;
-      if (size - begin >= 8) {
-        // Eight bytes there to read: those past the word cleared.
-        std::memcpy(&bytes, word, sizeof bytes);
+      if (folded != nullptr) {
+        std::memcpy(&bytes, folded, sizeof bytes);
         bytes &= ~std::uint64_t{0} >> (64 - 8 * word_size);
       } else {
-        bytes = language::short_word_bits(word, word_size);
+        if (size - begin >= 8) {
+          // Eight bytes there to read: those past the word cleared.
+          std::memcpy(&bytes, word, sizeof bytes);
+          bytes &= ~std::uint64_t{0} >> (64 - 8 * word_size);
+        } else {
+          bytes = language::short_word_bits(word, word_size);
+        }
+        bytes |= language::bytes_between(bytes, 'A', 'Z') >> 2;
       }
-      bytes |= language::bytes_between(bytes, 'A', 'Z') >> 2;
       lists = short_lists(bytes);
     } else if (word_size <= longest) {
       // Words of 9 bytes or more have 8 to read.
-      std::uint64_t first = language::short_word_bits(word, 8);
-      const bool has_capital = capital();
-      if (has_capital) first |= language::bytes_between(first, 'A', 'Z') >> 2;
+      std::uint64_t first;
+      if (folded != nullptr) {
+        std::memcpy(&first, folded, sizeof first);
+      } else {
+        first = language::short_word_bits(word, 8);
+        first |= language::bytes_between(first, 'A', 'Z') >> 2;
+      }
       if (std::endian::native != std::endian::little || stopwords.may_hold_long(first)) {
         const std::string_view view(word, word_size);
-        lists = has_capital ? stopwords.lists_folded(view) : stopwords.lists(view);
+        lists = capital() ? stopwords.lists_folded(view) : stopwords.lists(view);
       }
     }
     if (lists == language::kEnglishStopword) {
