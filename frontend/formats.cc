@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -76,6 +79,17 @@ void write_tsv(const api::SummaryWalk& summary, const TwoThreads& two, Sink& sin
   });
 }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHigh = kOnes * 0x80;
+
+// Whether any of the eight bytes of `x` needs an escape in a JSON string:
+// a byte below 0x20 or equal to '"' or '\\' (the usual tests for a zero
+// byte and a byte below a bound, exact for telling whether there is one).
+bool any_to_escape(std::uint64_t x) {
+  const auto zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  return (((x - kOnes * 0x20) & ~x & kHigh) | zero_byte(x ^ (kOnes * '"')) | zero_byte(x ^ (kOnes * '\\'))) != 0;
+}
+
 // A JSON object written member by member, on several indented lines or
 // (for jsonl) on one.
 class JsonWriter {
@@ -85,12 +99,33 @@ class JsonWriter {
     levels_.reserve(8);
   }
 
-  // The name of the next member (with its separator from the last one).
+  // The name of the next member (with its separator from the last one),
+  // put in one piece after the line break of a broken level.
   void key(std::string_view name) {
-    next_item();
-    ascii("\"");
-    ascii(name);
-    ascii(pretty_ ? "\": " : "\":");
+    char text[40];
+    if (name.size() + 5 > sizeof text) {
+      next_item();
+      ascii("\"");
+      ascii(name);
+      ascii(pretty_ ? "\": " : "\":");
+      return;
+    }
+    std::size_t used = 0;
+    const std::string_view separator = next_separator();
+    if (levels_.back().broken && pretty_) {
+      if (!separator.empty()) ascii(separator);
+      newline();
+    } else {
+      std::memcpy(text, separator.data(), separator.size());
+      used = separator.size();
+    }
+    text[used++] = '"';
+    std::memcpy(text + used, name.data(), name.size());
+    used += name.size();
+    text[used++] = '"';
+    text[used++] = ':';
+    if (pretty_) text[used++] = ' ';
+    ascii(std::string_view(text, used));
   }
   void raw(std::string_view value) { sink_.put(value); }
   // ASCII text such as a number or null, the same in every encoding but
@@ -130,10 +165,9 @@ class JsonWriter {
 
   // Before an array's item.
   void next_item() {
-    Level& level = levels_.back();
-    if (!level.first) ascii(pretty_ && !level.broken ? ", " : ",");
-    level.first = false;
-    if (level.broken && pretty_) newline();
+    const std::string_view separator = next_separator();
+    if (!separator.empty()) ascii(separator);
+    if (levels_.back().broken && pretty_) newline();
   }
 
  private:
@@ -141,6 +175,15 @@ class JsonWriter {
     bool broken;
     bool first;
   };
+  // What comes between the innermost level's last item and the next (none
+  // before its first), but for a line break.
+  std::string_view next_separator() {
+    Level& level = levels_.back();
+    const bool first = level.first;
+    level.first = false;
+    if (first) return {};
+    return pretty_ && !level.broken ? ", " : ",";
+  }
   void newline() {
     ascii("\n");
     constexpr std::string_view kSpaces = "                                ";
@@ -205,6 +248,41 @@ void write_options(const SummarizeOptions& options, JsonWriter& json) {
   json.close('}');
 }
 
+// Each sentence's object as JsonWriter writes it, its members up to the
+// text made in place: what comes before each value, made once for a
+// thread's runs of one layout (JSON's, indented by `indent`, or JSON
+// Lines') and kept.
+struct SentenceKeys {
+  std::string first_start;  // before the index of the first sentence
+  std::string start;        // before that of the others
+  std::array<std::string, 8> members;
+};
+
+const SentenceKeys& sentence_keys(bool pretty, std::size_t indent) {
+  thread_local std::optional<std::pair<std::size_t, SentenceKeys>> made[2];
+  auto& keys = made[pretty ? 1 : 0];
+  if (keys && keys->first == indent) return keys->second;
+  const std::string colon = pretty ? "\": " : "\":";
+  // Made aside, so that a failure leaves nothing half made.
+  SentenceKeys to_make;
+  if (pretty) {
+    to_make.first_start.assign(1, '\n');
+    to_make.first_start.append(indent, ' ');
+  }
+  to_make.first_start += "{\"index";
+  to_make.first_start += colon;
+  to_make.start = "," + to_make.first_start;
+  constexpr std::string_view kMembers[] = {"input", "offset",   "length", "words",
+                                           "score", "selected", "gist",   "text"};
+  for (std::size_t k = 0; k < to_make.members.size(); ++k) {
+    std::string& member = to_make.members[k];
+    member = pretty ? ", \"" : ",\"";
+    member += kMembers[k];
+    member += colon;
+  }
+  return keys.emplace(indent, std::move(to_make)).second;
+}
+
 void write_json(const api::SummaryWalk& summary, const FormatContext& context, bool pretty,
                 const TwoThreads& two, Sink& sink) {
   JsonWriter json(sink, pretty);
@@ -267,18 +345,10 @@ void write_json(const api::SummaryWalk& summary, const FormatContext& context, b
   json.close(']');
   json.key("sentences");
   json.open('[', true);
-  // Each sentence's object as JsonWriter writes it, its members up to the
-  // text made in place; what comes before each value is made once.
-  const std::string_view colon = json.pretty() ? "\": " : "\":";
-  std::string first_start = "{\"index" + std::string(colon);
-  if (json.pretty()) first_start.insert(0, "\n" + std::string(json.item_indent(), ' '));
-  const std::string start = "," + first_start;
-  constexpr std::string_view kMembers[] = {"input", "offset",   "length", "words",
-                                           "score", "selected", "gist",   "text"};
-  std::array<std::string, std::size(kMembers)> members;
-  for (std::size_t k = 0; k < members.size(); ++k) {
-    members[k] = (json.pretty() ? ", \"" : ",\"") + std::string(kMembers[k]) + std::string(colon);
-  }
+  const SentenceKeys& keys = sentence_keys(json.pretty(), json.item_indent());
+  const std::string& first_start = keys.first_start;
+  const std::string& start = keys.start;
+  const auto& members = keys.members;
   write_rows_in_blocks(summary, {}, two, sink, [&](std::size_t) {
     return [&, row = RowBytes()](std::size_t i, const api::SentenceResult& s, Sink& out) mutable {
       row.add(i > 0 ? start : first_start);
@@ -498,15 +568,18 @@ void write_summary_to(const api::SummaryWalk& summary, const FormatContext& cont
 void put_json_string(std::string_view text, Sink& sink, bool converted) {
   // A short text of plain ASCII (a stem, a name of an option's value) is
   // the same bytes in the sink's encoding, UTF-16 aside: put at once with
-  // its quotes.
+  // its quotes, told plain eight bytes at a time (padded with blanks).
   if (constexpr std::size_t kShort = 30;
       text.size() <= kShort && (sink.to() == Charset::kUtf8 || sink.to() == Charset::kLatin1)) {
-    char quoted[kShort + 2];
+    char quoted[1 + kShort + 8];
+    const std::uint64_t blanks = kOnes * ' ';
+    std::memcpy(quoted + 1, text.data(), text.size());
+    std::memcpy(quoted + 1 + text.size(), &blanks, sizeof blanks);
     bool plain = true;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const auto byte = static_cast<unsigned char>(text[i]);
-      plain = plain && byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
-      quoted[i + 1] = text[i];
+    for (std::size_t i = 0; i < text.size() && plain; i += 8) {
+      std::uint64_t x;
+      std::memcpy(&x, quoted + 1 + i, sizeof x);
+      plain = (x & kHigh) == 0 && !any_to_escape(x);
     }
     if (plain) {
       quoted[0] = '"';
@@ -523,21 +596,13 @@ void put_json_string(std::string_view text, Sink& sink, bool converted) {
       sink.put(bytes);
     }
   };
-  // Whether any of the eight bytes at `at` needs an escape: a byte below
-  // 0x20 or equal to '"' or '\\' (the usual tests for a zero byte and a
-  // byte below a bound, exact for telling whether there is one).
-  const auto any_to_escape = [](const char* at) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHigh = kOnes * 0x80;
-    std::uint64_t x;
-    std::memcpy(&x, at, sizeof x);
-    const auto zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-    return (((x - kOnes * 0x20) & ~x & kHigh) | zero_byte(x ^ (kOnes * '"')) | zero_byte(x ^ (kOnes * '\\'))) != 0;
-  };
   sink.put('"');
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    while (i + 8 <= text.size() && !any_to_escape(text.data() + i)) i += 8;
+    for (std::uint64_t x; i + 8 <= text.size(); i += 8) {
+      std::memcpy(&x, text.data() + i, sizeof x);
+      if (any_to_escape(x)) break;
+    }
     if (i == text.size()) break;
     const unsigned char byte = static_cast<unsigned char>(text[i]);
     if (byte >= 0x20 && byte != '"' && byte != '\\') continue;

@@ -851,5 +851,54 @@ TEST(OptionsJsonTest, MadeOnceAsEachSummaryMakesIt) {
   }
 }
 
+// The sentences' objects, made in place from pieces kept between runs, are
+// laid out as the writer lays out the rest: in JSON each on a line of its
+// own, indented, with ", " and ": " between; in JSON Lines with nothing
+// between. One thread writes the two formats in turn, twice.
+TEST(JsonLayoutTest, SentencesLaidOutAsEveryObject) {
+  const std::string_view texts[] = {"Cats chase mice. Dogs chase \"cats\".\nMice run away.\n"};
+  const std::vector<std::string> names = {"pets.txt"};
+  const frontend::SummarizeOptions options;
+  const api::SummaryWalk walk = api::summarize_walk(texts, options.summary);
+  for (int round = 0; round < 2; ++round) {
+    for (const bool pretty : {true, false}) {
+      SCOPED_TRACE(std::string(pretty ? "json" : "jsonl") + ", round " + std::to_string(round));
+      const frontend::FormatContext context{options, names, texts, std::nullopt, std::nullopt, {}};
+      frontend::StringSink sink(frontend::summary_charset(walk), frontend::output_charset(walk, context));
+      frontend::write_summary(walk, pretty ? frontend::OutputFormat::kJson : frontend::OutputFormat::kJsonl,
+                              context, sink);
+      const std::string out = sink.take();
+      const json parsed = json::parse(out);
+      ASSERT_EQ(parsed["sentences"].size(), 3u);
+      const std::string colon = pretty ? ": " : ":";
+      std::string expected = "\"sentences\"" + colon + "[";
+      for (std::size_t i = 0; i < parsed["sentences"].size(); ++i) {
+        const json& sentence = parsed["sentences"][i];
+        if (i > 0) expected += ",";
+        if (pretty) expected += "\n    ";
+        expected += "{";
+        bool first = true;
+        for (const char* key : {"index", "input", "offset", "length", "words", "score", "selected", "gist", "text"}) {
+          if (!first) expected += pretty ? ", " : ",";
+          first = false;
+          expected += '"';
+          expected += key;
+          expected += '"' + colon + sentence[key].dump();
+        }
+        expected += "}";
+      }
+      expected += pretty ? "\n  ]\n}\n" : "]}\n";
+      ASSERT_GE(out.size(), expected.size());
+      EXPECT_EQ(out.substr(out.size() - expected.size()), expected);
+      // The members before them are laid out by the same rule.
+      const std::string inputs = pretty ? "\"inputs\": [\n    {\"name\": \"pets.txt\", \"encoding\": \"latin1\", "
+                                          "\"wrap\": \"lines\", \"bom\": false}\n  ],\n  \"encoding\": "
+                                        : "\"inputs\":[{\"name\":\"pets.txt\",\"encoding\":\"latin1\","
+                                          "\"wrap\":\"lines\",\"bom\":false}],\"encoding\":";
+      EXPECT_NE(out.find(inputs), std::string::npos) << out;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kernova::testing
