@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/files.h"
 #include "frontend/io.h"
 #include "frontend/parallel.h"
 
@@ -25,11 +26,29 @@ bool same_folder(const fs::path& path, const struct stat& folder) {
   return ::stat(path.c_str(), &info) == 0 && info.st_dev == folder.st_dev && info.st_ino == folder.st_ino;
 }
 
-// The regular files below `folder`, as paths below it, sorted.
-std::vector<std::string> files_below(const fs::path& folder, const WalkSkips& skips) {
+// Whether `name` ends as one of the summaries do.
+bool named_as_summary(std::string_view name, std::span<const std::string_view> extensions) {
+  return std::any_of(extensions.begin(), extensions.end(),
+                     [&name](std::string_view extension) { return name.ends_with(extension); });
+}
+
+// What the walk of a folder found.
+struct Walk {
+  std::vector<std::string> below;  // the regular files, as paths below it, sorted
+  // Whether each file's path is the folder's name, a separator unless it
+  // ends with one, and its path below: the name it is read by.
+  bool joined = true;
+  // The paths of everything found whose name ends as a summary's does
+  // (whatever it is, hidden or not), sorted: the only names a summary of
+  // one of the files can clash with.
+  std::vector<std::string> summary_names;
+};
+
+Walk files_below(const fs::path& folder, const WalkSkips& skips) {
   struct stat skipped_folder;
   const bool skip_folder = !skips.folder.empty() && ::stat(skips.folder.c_str(), &skipped_folder) == 0;
-  std::vector<std::string> found;
+  Walk walked;
+  std::vector<std::string>& found = walked.below;
   std::error_code error;
   fs::recursive_directory_iterator walk(folder, error);
   if (error) throw walk_failure(folder, error);
@@ -47,16 +66,14 @@ std::vector<std::string> files_below(const fs::path& folder, const WalkSkips& sk
     // A directory entry's name holds no '/'.
     const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
     const bool hidden = name.starts_with('.');
+    const bool summary = named_as_summary(name, skips.extensions);
+    if (summary) walked.summary_names.push_back(path);
     if (entry.is_directory(error) && !entry.is_symlink(error)) {
       if (hidden || (skip_folder && same_folder(entry.path(), skipped_folder)))
         walk.disable_recursion_pending();
       continue;
     }
-    if (hidden || !entry.is_regular_file(error)) continue;
-    const bool summary =
-        std::any_of(skips.extensions.begin(), skips.extensions.end(),
-                    [&name](std::string_view extension) { return name.ends_with(extension); });
-    if (summary) continue;
+    if (hidden || !entry.is_regular_file(error) || summary) continue;
     if (!cut_agrees) {
       std::string below = entry.path().lexically_relative(folder).string();
       cut_agrees = path.size() > below_start && std::string_view(path).substr(below_start) == below;
@@ -69,7 +86,25 @@ std::vector<std::string> files_below(const fs::path& folder, const WalkSkips& sk
   }
   if (error) throw walk_failure(folder, error);
   std::sort(found.begin(), found.end());
-  return found;
+  std::sort(walked.summary_names.begin(), walked.summary_names.end());
+  walked.joined = cut_agrees.value_or(true);
+  return walked;
+}
+
+// EachInput::summaries_free of the file `name` of a folder whose walk
+// found the summary names `taken` (sorted).
+std::uint32_t summaries_free(const std::string& name, const std::vector<std::string>& taken,
+                             std::span<const std::string_view> extensions, std::string& scratch) {
+  std::uint32_t free = 0;
+  for (std::size_t k = 0; k < extensions.size() && k < 32; ++k) {
+    bool found = false;
+    if (!taken.empty()) {
+      scratch = base::replace_extension(name, extensions[k]);
+      found = std::binary_search(taken.begin(), taken.end(), scratch);
+    }
+    if (!found) free |= std::uint32_t{1} << k;
+  }
+  return free;
 }
 
 }  // namespace
@@ -127,8 +162,14 @@ std::vector<EachInput> each_inputs(const std::vector<std::string>& names, const 
     // The folder's name joined to the name below it as fs::path's '/'
     // would: a separator unless the name ends with one.
     const std::string folder = name.back() == '/' ? name : name + '/';
-    for (std::string& below : files_below(name, skips)) {
-      inputs.push_back({folder + below, std::move(below), std::nullopt});
+    Walk walked = files_below(name, skips);
+    std::string scratch;
+    for (std::string& below : walked.below) {
+      std::string path = folder + below;
+      // Known only when the name read by is the path the walk gave.
+      const std::uint32_t free =
+          walked.joined ? summaries_free(path, walked.summary_names, skips.extensions, scratch) : 0;
+      inputs.push_back({std::move(path), std::move(below), std::nullopt, free});
     }
   }
   return inputs;

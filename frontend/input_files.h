@@ -39,11 +39,17 @@ struct EachInput {
   // Its identity, when each_inputs already looked the name up (a name
   // given as it is, not one found in a folder) and it exists.
   std::optional<FileIdentity> identity;
+  // For a file found in a folder's walk: bit k set when the walk found
+  // nothing at the name beside it that its summary with the extension
+  // WalkSkips::extensions[k] takes (base::replace_extension of `name`).
+  // 0, nothing known, for a name given as it is.
+  std::uint32_t summaries_free = 0;
 };
 
 // What a folder's walk leaves out.
 struct WalkSkips {
-  // Files whose name ends with one of these: the summaries --each writes.
+  // Files whose name ends with one of these: the summaries --each writes
+  // (at most 32).
   std::span<const std::string_view> extensions;
   // This folder (by identity) and what it holds: --output-dir, if given.
   std::string folder;

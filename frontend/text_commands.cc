@@ -345,16 +345,20 @@ std::vector<std::string> input_names(const SummarizeOptions& options, std::FILE*
 // found at each output's name, as FileKeys::key tells it. The names not
 // yet looked at are looked at on up to `threads` threads first; the checks
 // then go in order, so that the first clash is the one reported.
+// `free` tells the outputs whose names a folder's walk found nothing at:
+// those are not looked at again.
 std::vector<std::optional<mode_t>> check_each_outputs(const std::vector<EachInput>& inputs,
                                                       const std::vector<std::string>& outputs,
-                                                      unsigned threads) {
+                                                      const std::vector<bool>& free, unsigned threads) {
   std::vector<const std::string*> unknown;
   if (threads > 1) {
     unknown.reserve(inputs.size() + outputs.size());
     for (const EachInput& input : inputs) {
       if (!input.identity) unknown.push_back(&input.name);
     }
-    for (const std::string& output : outputs) unknown.push_back(&output);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+      if (!free[i]) unknown.push_back(&outputs[i]);
+    }
   }
   const std::vector<NameLook> seen = look_at_names(unknown, threads);
   std::size_t next_seen = 0;
@@ -362,6 +366,9 @@ std::vector<std::optional<mode_t>> check_each_outputs(const std::vector<EachInpu
   const auto seen_at = [&](bool looked_up) -> const NameLook& {
     return looked_up && next_seen < seen.size() ? seen[next_seen++] : not_seen;
   };
+  NameLook nothing_there;
+  nothing_there.looked = true;
+  nothing_there.error = ENOENT;
 
   FileKeys keys;
   KeyIndex read(inputs.size());
@@ -371,7 +378,7 @@ std::vector<std::optional<mode_t>> check_each_outputs(const std::vector<EachInpu
   KeyIndex written(outputs.size());
   std::vector<std::optional<mode_t>> looks(outputs.size());
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    FileKey key = keys.key(outputs[i], std::nullopt, seen_at(true), &looks[i]);
+    FileKey key = keys.key(outputs[i], std::nullopt, free[i] ? nothing_there : seen_at(true), &looks[i]);
     const auto start = [&] { return "kernova: " + inputs[i].name + ": its summary " + outputs[i]; };
     if (const std::size_t* input = read.find(key); input != nullptr) {
       const std::string other = *input == i ? std::string("it") : inputs[*input].name;
@@ -441,8 +448,18 @@ std::vector<std::string> run_each(const SummarizeOptions& options, const std::ve
   std::vector<std::string> outputs;
   outputs.reserve(inputs.size());
   for (const EachInput& input : inputs) outputs.push_back(each_output_name(input, options.format, options.output_dir));
+  // A summary beside its input whose name the folder's walk found free
+  // needs no look of its own.
+  std::optional<std::size_t> extension;
+  for (std::size_t k = 0; k < std::size(kEachExtensions); ++k) {
+    if (kEachExtensions[k].format == options.format) extension = k;
+  }
+  std::vector<bool> free(inputs.size());
+  if (options.output_dir.empty() && extension) {
+    for (std::size_t i = 0; i < inputs.size(); ++i) free[i] = (inputs[i].summaries_free >> *extension & 1) != 0;
+  }
   // The writers take the check's looks at the outputs' names for their own.
-  const std::vector<std::optional<mode_t>> looks = check_each_outputs(inputs, outputs, jobs);
+  const std::vector<std::optional<mode_t>> looks = check_each_outputs(inputs, outputs, free, jobs);
   if (!options.output_dir.empty()) make_folders(outputs);
   std::vector<std::string> files;
   files.reserve(inputs.size());

@@ -277,6 +277,46 @@ TEST_F(KernovaInputFilesTest, EachOverManyFilesWhateverTheJobs) {
   EXPECT_EQ(read_file(dir_ / "out/t100.sum"), alone("many/t100.txt"));
 }
 
+// A folder's walk tells which of its files' summaries have a name nothing
+// holds, for each summary's extension: anything found at the name (a
+// file, a folder, a link, a hard link to a text) is known to be there, in
+// the folder or below; a file named on its own knows nothing.
+TEST_F(KernovaInputFilesTest, EachKnowsTheSummaryNamesTheWalkFoundFree) {
+  fs::create_directories(dir_ / "docs/a.json");
+  write_file(dir_ / "docs/sub/deeper/c.tsv", "index\n");
+  fs::create_hard_link(dir_ / "docs/b.text", dir_ / "docs/b.json");
+  fs::create_symlink("nowhere", dir_ / "docs/link.tsv");
+  write_file(dir_ / "docs/.hidden.sum", "Hidden.\n");
+  const std::string_view extensions[] = {".sum", ".json", ".tsv", ".html"};
+  const std::string root = dir_.path().string() + "/";
+  const std::vector<frontend::EachInput> inputs =
+      frontend::each_inputs({root + "docs", root + "outside.txt", root + "docs/a.txt"}, {extensions, ""});
+  const struct {
+    std::string name;
+    std::uint32_t free;  // bit k: the summary with extensions[k]
+  } expected[] = {
+      {"docs/a.txt", 0b1101},  {"docs/b.text", 0b1101}, {"docs/link.txt", 0b1011},
+      {"docs/sub/deeper/c.txt", 0b1011}, {"outside.txt", 0}, {"docs/a.txt", 0},
+  };
+  ASSERT_EQ(inputs.size(), std::size(expected));
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    SCOPED_TRACE(inputs[i].name);
+    EXPECT_EQ(inputs[i].name, root + expected[i].name);
+    EXPECT_EQ(inputs[i].summaries_free, expected[i].free);
+  }
+
+  // A run does not take a name found held for a free one: the hard link to
+  // a text at its summary's name is refused, whatever the jobs.
+  const std::set<std::string> before = files_in(dir_.path());
+  for (const std::string jobs : {"1", "3"}) {
+    SCOPED_TRACE(jobs);
+    const RunResult result = kernova({"--each", "--jobs", jobs, "-f", "json", "docs"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "kernova: docs/b.text: its summary docs/b.json would overwrite it\n");
+    EXPECT_EQ(files_in(dir_.path()), before);
+  }
+}
+
 TEST_F(KernovaInputFilesTest, FilesFrom) {
   write_file(dir_ / "list.txt", "docs/a.txt\r\n\r\noutside.txt\r\n");
   write_file(dir_ / "list.0", std::string("docs/a.txt\0outside.txt\0", 23));
