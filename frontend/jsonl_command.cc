@@ -1,5 +1,7 @@
 #include "frontend/jsonl_command.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -20,12 +22,21 @@ namespace {
 // The output of a whole run: standard output, or -o (whole or not at all).
 std::unique_ptr<Sink> open_output(const SummarizeOptions& options, const std::vector<std::string>& names,
                                   std::FILE* out) {
-  for (const std::string& name : names) {
-    if (!options.output.empty() && name != "-" && base::same_file(name, options.output)) {
-      throw Failure("kernova: " + options.output + " would overwrite an input\n");
-    }
-  }
   if (options.output.empty()) return std::make_unique<StreamSink>(out, Charset::kUtf8, Charset::kUtf8);
+  // What base::same_file tells of each input and the output, with the
+  // output looked up once: when nothing is there, only an input of the
+  // same name is it, and no input needs a look.
+  struct stat output;
+  const bool output_found = ::stat(options.output.c_str(), &output) == 0;
+  for (const std::string& name : names) {
+    if (name == "-") continue;
+    bool same = name == options.output;
+    if (!same && output_found) {
+      struct stat input;
+      same = ::stat(name.c_str(), &input) == 0 && input.st_dev == output.st_dev && input.st_ino == output.st_ino;
+    }
+    if (same) throw Failure("kernova: " + options.output + " would overwrite an input\n");
+  }
   return std::make_unique<FileSink>(options.output, base::Naming::kUser, Charset::kUtf8, Charset::kUtf8);
 }
 

@@ -573,11 +573,42 @@ TEST_F(KernovaFormatsTest, BadCommandLines) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "kernova: can not write /dev/full: No space left on device\n");
   }
-  // An output that is an input is refused before anything is written.
-  const RunResult jsonl = kernova({"--each", "--format", "jsonl", "-o", "storm.txt", "storm.txt"});
-  EXPECT_EQ(jsonl.status, 1);
-  EXPECT_EQ(jsonl.err, "kernova: storm.txt would overwrite an input\n");
+  // An output that is an input, by its name or another (a link, a hard
+  // link, another spelling, a folder's file), is refused before anything
+  // is written; so is one named as an input that does not exist.
+  fs::create_directories(dir_ / "texts");
+  fs::create_hard_link(dir_ / "storm.txt", dir_ / "texts/hard.txt");
+  fs::create_symlink("../ferry.txt", dir_ / "texts/link.txt");
+  const std::set<std::string> before = files_in(dir_.path());
+  const struct {
+    std::vector<std::string> args;
+    std::string output;
+  } inputs[] = {
+      {{"--each", "storm.txt"}, "storm.txt"},
+      {{"--each", "frio.txt", "./storm.txt"}, "storm.txt"},
+      {{"--each", "frio.txt", "storm.txt"}, "texts/hard.txt"},
+      {{"--each", "texts"}, "ferry.txt"},
+      {{"--each", "frio.txt"}, "./frio.txt"},
+      {{"--input", "jsonl", "texts/link.txt"}, "ferry.txt"},
+      {{"--each", "frio.txt", "missing.txt"}, "missing.txt"},
+  };
+  for (const auto& c : inputs) {
+    std::vector<std::string> args = {"--format", "jsonl", "-o", c.output};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(row_of(args));
+    const RunResult jsonl = kernova(args);
+    EXPECT_EQ(jsonl.status, 1);
+    EXPECT_EQ(jsonl.err, "kernova: " + c.output + " would overwrite an input\n");
+    EXPECT_EQ(files_in(dir_.path()), before);
+  }
   EXPECT_EQ(read_file(dir_ / "storm.txt"), sample("storm.txt"));
+  EXPECT_EQ(read_file(dir_ / "ferry.txt"), sample("ferry.txt"));
+  // Nothing of the inputs at the output's name: the run goes through.
+  const RunResult fresh = kernova({"--each", "--format", "jsonl", "-o", "texts/new.jsonl", "texts", "frio.txt"});
+  EXPECT_EQ(fresh.status, 0) << fresh.err;
+  EXPECT_EQ(std::count(fresh.out.begin(), fresh.out.end(), '\n'), 0);
+  const std::string lines = read_file(dir_ / "texts/new.jsonl");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 3);
 }
 
 // The sink's ISO 8859-1 to UTF-8 conversion against one byte at a time:
