@@ -89,6 +89,11 @@ void read_block(const char* p, CounterBlock& block) {
 // would test for 0 first).
 int lowest_bit(std::uint64_t bits) { return __builtin_ctzll(bits); }
 
+// The bits of the first n bytes of a number, for n from 0 to 8.
+constexpr std::uint64_t kWordBytes[] = {0,           0xFF,           0xFFFF,           0xFFFFFF,
+                                        0xFFFFFFFF,  0xFFFFFFFFFFull, 0xFFFFFFFFFFFFull, 0xFFFFFFFFFFFFFFull,
+                                        ~std::uint64_t{0}};
+
 // The words that tell the languages apart, before the counter stops.
 constexpr std::uint64_t kEnoughWords = 5000;
 
@@ -271,7 +276,7 @@ void LanguageCounter::add_text(std::string_view text) {
       std::uint64_t bytes;
       if (folded != nullptr) {
         std::memcpy(&bytes, folded, sizeof bytes);
-        bytes &= ~std::uint64_t{0} >> (64 - 8 * word_size);
+        bytes &= kWordBytes[word_size];
       } else {
         if (size - begin >= 8) {
           // Eight bytes there to read: those past the word cleared.
