@@ -105,10 +105,12 @@ static_assert(ranges_match_table(), "the letters' ranges must be the table's let
 inline std::uint32_t letter_bits16(const char* p) {
 #if defined(__SSE2__)
   // Each range compared at once over the 16 bytes: b is in [first, last]
-  // when b - first, wrapping, is at most last - first.
+  // when b - first, wrapping, is at most last - first (a range of one
+  // byte takes one comparison).
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
   const auto in = [](__m128i v, internal::ByteRange range) {
+    if (range.first == range.last) return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(range.first)));
     const __m128i offset = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(range.first)));
     const __m128i span = _mm_set1_epi8(static_cast<char>(range.last - range.first));
     return _mm_cmpeq_epi8(_mm_min_epu8(offset, span), offset);

@@ -45,6 +45,24 @@ TEST(LetterTest, NeighboursThatAreNotLetters) {
   for (const Case& c : cases) EXPECT_FALSE(is_letter(c.byte)) << c.name;
 }
 
+// The letters of 16 bytes at once are the table's, for every byte at
+// every place, among ASCII bytes (the path most text takes) and among
+// bytes above 0x80 too.
+TEST(LetterTest, SixteenAtOnceAsOneAtATime) {
+  for (const char filler : {'a', ' ', '-', '\351', '\240'}) {
+    for (int c = 0; c < 256; ++c) {
+      for (int at = 0; at < 16; ++at) {
+        char bytes[16];
+        std::memset(bytes, filler, sizeof bytes);
+        bytes[at] = static_cast<char>(c);
+        std::uint32_t expected = 0;
+        for (int k = 0; k < 16; ++k) expected |= std::uint32_t{is_letter(bytes[k])} << k;
+        ASSERT_EQ(letter_bits16(bytes), expected) << "byte " << c << " at " << at << ", filler " << int{filler};
+      }
+    }
+  }
+}
+
 TEST(LowercaseTest, FoldsOnlyAsciiCapitals) {
   struct Case {
     std::string_view word, folded;
