@@ -115,12 +115,13 @@ class JsonWriter {
     if (levels_.back().broken && pretty_) {
       if (!separator.empty()) ascii(separator);
       newline();
-    } else {
+    } else if (!separator.empty()) {
+      // (An empty view may hold no address, which memcpy must not get.)
       std::memcpy(text, separator.data(), separator.size());
       used = separator.size();
     }
     text[used++] = '"';
-    std::memcpy(text + used, name.data(), name.size());
+    if (!name.empty()) std::memcpy(text + used, name.data(), name.size());
     used += name.size();
     text[used++] = '"';
     text[used++] = ':';
@@ -573,7 +574,7 @@ void put_json_string(std::string_view text, Sink& sink, bool converted) {
       text.size() <= kShort && (sink.to() == Charset::kUtf8 || sink.to() == Charset::kLatin1)) {
     char quoted[1 + kShort + 8];
     const std::uint64_t blanks = kOnes * ' ';
-    std::memcpy(quoted + 1, text.data(), text.size());
+    if (!text.empty()) std::memcpy(quoted + 1, text.data(), text.size());
     std::memcpy(quoted + 1 + text.size(), &blanks, sizeof blanks);
     bool plain = true;
     for (std::size_t i = 0; i < text.size() && plain; i += 8) {
