@@ -90,10 +90,14 @@ for command in $commands; do
 done
 
 echo "== Options of the classic programs"
+# The classic programs run in a folder of their own, removed at the end,
+# so that nothing they may leave lands elsewhere.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 # Kernova_En and Kernova_Por print their usage line when given too little;
 # its bracketed flags ("[-nM]" is -n) are the options.
 for program in Kernova_En Kernova_Por; do
-  usage=$(cd "$(mktemp -d)" && "$bin/$program" 2>&1)
+  usage=$(cd "$scratch" && "$bin/$program" 2>&1)
   from_usage=$(printf '%s\n' "$usage" | grep -oE '\[-[a-z]+' | sed 's/^\[//' | sort -u)
   [ -n "$from_usage" ] || fail "$program printed no usage line with options: $usage"
   from_page=$(tags "$(page_file "$program")" OPTIONS | grep -oE '^-[a-z]+' | sort -u)
@@ -101,7 +105,7 @@ for program in Kernova_En Kernova_Por; do
 done
 # CLAVER_En and CLAVER_Por take one file and no option.
 for program in CLAVER_En CLAVER_Por; do
-  usage=$(cd "$(mktemp -d)" && "$bin/$program" 2>&1)
+  usage=$(cd "$scratch" && "$bin/$program" 2>&1)
   grep -q "usage: $program file)" <<<"$usage" || fail "$program's usage changed: $usage"
   from_page=$(page_options "$(page_file "$program")")
   [ -z "$from_page" ] || fail "CLAVER.1 describes options that $program does not have:" $from_page
