@@ -281,7 +281,7 @@ void LanguageCounter::add_text(std::string_view text) {
         if (size - begin >= 8) {
           // Eight bytes there to read: those past the word cleared.
           std::memcpy(&bytes, word, sizeof bytes);
-          bytes &= ~std::uint64_t{0} >> (64 - 8 * word_size);
+          bytes &= kWordBytes[word_size];
         } else {
           bytes = language::short_word_bits(word, word_size);
         }

@@ -255,12 +255,16 @@ std::string read_file(const std::string& name, bool regular_only) {
   return bytes;
 }
 
+std::optional<std::pair<std::uint64_t, std::uint64_t>> file_identity(const std::string& name) {
+  struct stat info;
+  if (::stat(name.c_str(), &info) != 0) return std::nullopt;
+  return std::pair<std::uint64_t, std::uint64_t>(info.st_dev, info.st_ino);
+}
+
 bool same_file(const std::string& a, const std::string& b) {
   if (a == b) return true;
-  struct stat a_info;
-  struct stat b_info;
-  return ::stat(a.c_str(), &a_info) == 0 && ::stat(b.c_str(), &b_info) == 0 &&
-         a_info.st_dev == b_info.st_dev && a_info.st_ino == b_info.st_ino;
+  const auto a_identity = file_identity(a);
+  return a_identity && a_identity == file_identity(b);
 }
 
 namespace {

@@ -7,9 +7,12 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/cleanup.h"
 #include "base/posix_file.h"
@@ -29,6 +32,10 @@ FileDescriptor open_input(const std::string& name);
 // regular file (a folder, a pipe, a device) fails to open. Throws
 // Error("open" or "read", name, reason).
 std::string read_file(const std::string& name, bool regular_only = false);
+
+// The device and inode numbers of the file `name` names (through links),
+// equal for two names of one file; nothing when it cannot be looked up.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> file_identity(const std::string& name);
 
 // True when `a` and `b` are one name, or name one file (through links).
 bool same_file(const std::string& a, const std::string& b);

@@ -1,7 +1,5 @@
 #include "frontend/jsonl_command.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -26,16 +24,12 @@ std::unique_ptr<Sink> open_output(const SummarizeOptions& options, const std::ve
   // What base::same_file tells of each input and the output, with the
   // output looked up once: when nothing is there, only an input of the
   // same name is it, and no input needs a look.
-  struct stat output;
-  const bool output_found = ::stat(options.output.c_str(), &output) == 0;
+  const auto output = base::file_identity(options.output);
   for (const std::string& name : names) {
     if (name == "-") continue;
-    bool same = name == options.output;
-    if (!same && output_found) {
-      struct stat input;
-      same = ::stat(name.c_str(), &input) == 0 && input.st_dev == output.st_dev && input.st_ino == output.st_ino;
+    if (name == options.output || (output && base::file_identity(name) == output)) {
+      throw Failure("kernova: " + options.output + " would overwrite an input\n");
     }
-    if (same) throw Failure("kernova: " + options.output + " would overwrite an input\n");
   }
   return std::make_unique<FileSink>(options.output, base::Naming::kUser, Charset::kUtf8, Charset::kUtf8);
 }
