@@ -154,11 +154,15 @@ struct ReadTexts {
   bool utf8 = false;        // some text was read as UTF-8 or UTF-16
 };
 
-// The walker from places in the reading of text `i` to places in its bytes.
-SourceWalker walker_of(const ReadTexts& read, std::span<const std::string_view> texts, std::size_t i) {
+// The walker from places in the reading of text `i` to places in its bytes,
+// for places from `from` on.
+SourceWalker walker_of(const ReadTexts& read, std::span<const std::string_view> texts, std::size_t i,
+                       std::size_t from = 0) {
   if (read.as_is[i]) return SourceWalker(texts[i], Form::kLatin1);
   const DecodedText& decoded = read.decoded[i];
-  if (decoded.reading.form == Form::kLatin1 || decoded.reading.form == Form::kUtf8) return SourceWalker(decoded);
+  if (decoded.reading.form == Form::kLatin1 || decoded.reading.form == Form::kUtf8) {
+    return SourceWalker(decoded, from);
+  }
   return SourceWalker(texts[i], decoded.reading.form, decoded.reading.mark);
 }
 
@@ -505,10 +509,11 @@ std::optional<SplitTexts> spool_texts(const language::Language& language, std::s
       const std::size_t cut = two_runs_cut(reading);
       StretchSplit halves[2];
       // The places in a decoded text, as places in the text's own bytes,
-      // each half's on its own thread.
-      const auto find_sources = [&](StretchSplit& half) {
+      // each half's on its own thread; the second half's walk starts near
+      // the cut, not at the text's start.
+      const auto find_sources = [&](StretchSplit& half, std::size_t from) {
         if (read.as_is[i]) return;
-        SourceWalker walker = walker_of(read, texts, i);
+        SourceWalker walker = walker_of(read, texts, i, from);
         SpanLog::Reader places(half.places);
         for (std::size_t k = 0; k < half.sentences; ++k) {
           const SourceSpan place = places.next();
@@ -519,7 +524,7 @@ std::optional<SplitTexts> spool_texts(const language::Language& language, std::s
       const auto first = [&] {
         spool_stretch(language, reading, 0, cut, cut == reading.size(), piece_bytes, count_words_too, streams[0],
                       halves[0]);
-        find_sources(halves[0]);
+        find_sources(halves[0], 0);
       };
       if (cut == reading.size()) {
         first();
@@ -527,7 +532,7 @@ std::optional<SplitTexts> spool_texts(const language::Language& language, std::s
         base::side_by_side(first, [&] {
           spool_stretch(language, reading, cut, reading.size(), true, piece_bytes, count_words_too, streams[1],
                         halves[1]);
-          find_sources(halves[1]);
+          find_sources(halves[1], cut);
         });
       }
       split.spans.next_text();

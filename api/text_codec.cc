@@ -583,11 +583,15 @@ SourceWalker::SourceWalker(std::string_view bytes, Form form, std::size_t mark)
   identity_ = form == Form::kLatin1 && std::memchr(bytes.data(), '\r', bytes.size()) == nullptr;
 }
 
-SourceWalker::SourceWalker(const DecodedText& decoded) : at_(decoded.reading.mark) {
+SourceWalker::SourceWalker(const DecodedText& decoded, std::size_t from) : at_(decoded.reading.mark) {
   if (decoded.reading.form != Form::kLatin1 && decoded.reading.form != Form::kUtf8) {
     throw Error("internal error: a UTF-16 text is walked by its bytes");
   }
-  shifts_.emplace(decoded.shifts);
+  // The shifts before the mark are all below `from`: the walk would pass
+  // them all before its first answer.
+  const SourceShifts::Mark mark = decoded.shifts.mark_before(from);
+  shifted_ = mark.extra;
+  shifts_.emplace(decoded.shifts, mark);
   more_shifts_ = shifts_->next(shift_position_, shift_extra_);
 }
 

@@ -12,6 +12,7 @@
 #ifndef KERNOVA_API_TEXT_CODEC_H_
 #define KERNOVA_API_TEXT_CODEC_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -114,9 +115,21 @@ class StandIn {
 // character (most texts have few such characters between two others).
 class SourceShifts {
  public:
+  // Where reading may start without reading what comes before: the offset
+  // of a shift's number, the position of the shift before it (0 for none)
+  // and the bytes beyond one of all the characters before it.
+  struct Mark {
+    std::size_t at = 0;
+    std::size_t position = 0;
+    std::size_t extra = 0;
+  };
+
   // The character at `position` (above every position added before) took
   // 1 + `extra` bytes, `extra` from 1 to 3.
   void add(std::size_t position, std::size_t extra) {
+    if (count_ % kMarkEvery == 0 && count_ != 0) marks_.push_back(Mark{bytes_.size(), last_, extra_});
+    ++count_;
+    extra_ += extra;
     std::size_t value = (position - last_) << 2 | extra;
     last_ = position;
     while (value >= 0x80) {
@@ -134,17 +147,28 @@ class SourceShifts {
     std::size_t extra = 0;
     if (!reader.next(position, extra)) return;
     // The first is noted again, from this text's last; the others follow
-    // as they are.
+    // as they are, and so do their marks, moved by what comes before.
+    const std::size_t extra_before = extra_;
     add(size + position, extra);
+    const std::size_t moved_at = bytes_.size();
     bytes_.insert(bytes_.end(), later.bytes_.begin() + static_cast<std::ptrdiff_t>(reader.at_),
                   later.bytes_.end());
+    for (const Mark& mark : later.marks_) {
+      if (mark.at < reader.at_) continue;
+      marks_.push_back(Mark{moved_at + (mark.at - reader.at_), size + mark.position, extra_before + mark.extra});
+    }
     last_ = size + later.last_;
+    count_ += later.count_ - 1;
+    extra_ = extra_before + later.extra_;
   }
 
   // Reads the shifts in order.
   class Reader {
    public:
     explicit Reader(const SourceShifts& shifts) : bytes_(shifts.bytes_) {}
+    // From `mark` on: the shifts of characters after its position.
+    Reader(const SourceShifts& shifts, const Mark& mark)
+        : bytes_(shifts.bytes_), at_(mark.at), position_(mark.position) {}
     // The next shift, or false after the last.
     bool next(std::size_t& position, std::size_t& extra) {
       if (at_ == bytes_.size()) return false;
@@ -167,9 +191,24 @@ class SourceShifts {
     std::size_t position_ = 0;
   };
 
+  // The last mark whose shifts before it are all at positions below
+  // `position`; the start (nothing before it) when there is none.
+  Mark mark_before(std::size_t position) const {
+    const auto after = std::partition_point(marks_.begin(), marks_.end(),
+                                            [position](const Mark& mark) { return mark.position < position; });
+    return after == marks_.begin() ? Mark{} : *(after - 1);
+  }
+
  private:
+  // A mark every so many shifts: a reader that starts in the middle of a
+  // long text then reads no more than these before its first.
+  static constexpr std::size_t kMarkEvery = 4096;
+
   std::vector<std::uint8_t> bytes_;
   std::size_t last_ = 0;
+  std::size_t count_ = 0;
+  std::size_t extra_ = 0;
+  std::vector<Mark> marks_;
 };
 
 struct DecodedText {
@@ -242,8 +281,9 @@ class SourceWalker {
   // (positions then count from `mark`).
   SourceWalker(std::string_view bytes, Form form, std::size_t mark = 0);
   // The bytes that `decoded` (ISO 8859-1 or UTF-8) was decoded from, told
-  // by its shifts alone: the bytes themselves may be gone.
-  explicit SourceWalker(const DecodedText& decoded);
+  // by its shifts alone: the bytes themselves may be gone. The positions
+  // asked for are to be `from` or above.
+  explicit SourceWalker(const DecodedText& decoded, std::size_t from = 0);
 
   // The byte offset of decoded position `position` (not below the last one
   // asked for).

@@ -316,6 +316,20 @@ TEST(KernovaCodecTest, LargeTextsAreDecodedAsTheirLines) {
       for (std::size_t p = 0; p <= decoded.text.size(); p += 7) {
         ASSERT_EQ(by_shifts.source_of(p), by_bytes.source_of(p)) << p;
       }
+      // A walk by the shifts that starts further on (from a mark in either
+      // run, or none) tells the same places from there.
+      // The marks' own positions are those of characters that took more
+      // than a byte, which must be told from that position on.
+      const std::size_t size = decoded.text.size();
+      const std::size_t marked = decoded.shifts.mark_before(size / 2).position;
+      ASSERT_GT(marked, 0u);
+      for (const std::size_t from : {std::size_t{1}, size / 3, marked, marked + 1, size / 2 + 4097, size - 5}) {
+        SourceWalker started(decoded, from);
+        SourceWalker reference(text, form, mark.size());
+        for (std::size_t p = from; p <= std::min(size, from + 30000); ++p) {
+          ASSERT_EQ(started.source_of(p), reference.source_of(p)) << from << " " << p;
+        }
+      }
     }
   }
   // Faults in both runs, then in the second alone.
