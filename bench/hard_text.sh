@@ -20,6 +20,8 @@
 # then writing every summary as a line of one JSON Lines stream (no file a
 # text); each row is followed by the bytes a second against the joined text
 # in the same format.
+# A last line tells what two cores can give on this machine at most: two
+# copies of `wc -w` at once against one.
 #
 # Usage: bench/hard_text.sh [BIN_DIR] [MB] [TEXTS]
 #   BIN_DIR  folder of the programs (default build/bin; use a Release build)
@@ -180,3 +182,15 @@ best_of_three "$work" "$bin/kernova" summarize --rate 0.7 --format jsonl small_j
 joined_two=$best
 echo "  joined text as JSON Lines: $joined_one s on one core, $joined_two s on both"
 small_row "small x$count, jsonl" --format jsonl
+
+# What two cores give here at most: two copies of `wc -w` at once, on cores
+# 0 and 1, against one alone. Cores that share a physical core, or a host
+# busy elsewhere, make this far less than 2; `--jobs 2 / --jobs 1` above can
+# then not reach 2 either.
+if [ "$(nproc)" -ge 2 ]; then
+  best_of_three "$work" taskset -c 0 wc -w dictionary.txt; wc_alone=$best
+  best_of_three "$work" bash -c 'taskset -c 0 wc -w "$1" & taskset -c 1 wc -w "$1"; wait' _ dictionary.txt
+  wc_pair=$best
+  echo "this machine: one wc -w $wc_alone s, two at once on two cores $wc_pair s:" \
+    "two cores do $(ratio "$(awk -v a="$wc_alone" 'BEGIN { print 2 * a }')" "$wc_pair") x the work of one"
+fi

@@ -152,6 +152,7 @@ void run_each_jsonl(const SummarizeOptions& options, const std::vector<std::stri
   std::vector<std::string> errors(files.size());
   std::mutex mutex;
   std::size_t written = 0;
+  bool writing = false;  // a thread is writing lines out
   std::optional<Failure> write_failure;
   std::atomic<std::size_t> next{0};
 
@@ -159,6 +160,7 @@ void run_each_jsonl(const SummarizeOptions& options, const std::vector<std::stri
     // One sink a worker, its buffer made once: emptied by take() after
     // each input.
     StringSink line(Charset::kUtf8, Charset::kUtf8);
+    std::vector<std::string> ready;  // lines taken to be written, in order
     for (;;) {
       const std::size_t i = next++;
       if (i >= files.size()) return;
@@ -177,27 +179,46 @@ void run_each_jsonl(const SummarizeOptions& options, const std::vector<std::stri
       } catch (const std::bad_alloc&) {
         errors[i] = "kernova: " + files[i] + ": out of memory\n";
       }
+      std::string done;
       if (!errors[i].empty()) {
         // What a failed input put before it failed is dropped.
         line.take();
         StringSink error_line(Charset::kUtf8, Charset::kUtf8);
         put_error_line(files[i], std::nullopt, std::nullopt, reason_of(errors[i]), error_line);
-        lines[i] = error_line.take();
+        done = error_line.take();
       } else {
-        lines[i] = line.take();
+        done = line.take();
       }
-      // Whoever finds the next line in order ready writes it out.
-      std::lock_guard lock(mutex);
-      while (written < files.size() && lines[written]) {
-        if (!write_failure) {
+      // The line is left for the writer. One thread at a time writes the
+      // lines ready in order, and outside the lock: the others leave their
+      // lines and go on, instead of waiting while it writes.
+      {
+        std::lock_guard lock(mutex);
+        lines[i] = std::move(done);
+        if (writing) continue;
+        writing = true;
+      }
+      for (;;) {
+        ready.clear();
+        {
+          std::lock_guard lock(mutex);
+          for (; written < files.size() && lines[written]; ++written) {
+            ready.push_back(std::move(*lines[written]));
+            lines[written].reset();
+          }
+          if (ready.empty()) {
+            writing = false;
+            break;
+          }
+        }
+        for (const std::string& bytes : ready) {
+          if (write_failure) break;
           try {
-            sink->put_converted(*lines[written]);
+            sink->put_converted(bytes);
           } catch (const Failure& failure) {
             write_failure = failure;
           }
         }
-        lines[written].reset();
-        ++written;
       }
     }
   };

@@ -277,6 +277,21 @@ TEST_F(KernovaFormatsTest, JsonLinesOut) {
   const RunResult result = kernova(args);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(json_lines(result.out).size(), 5u);
+
+  // Many short inputs on several jobs, whose lines come ready while
+  // another job writes: each line once, in order.
+  std::vector<std::string> many = {"--each", "--jobs", "3", "--format", "jsonl"};
+  for (int i = 0; i < 400; ++i) {
+    many.push_back("short" + std::to_string(i) + ".txt");
+    write_file(dir_ / many.back(), "Short text " + std::to_string(i) + ". It has two sentences.\n");
+  }
+  const RunResult all = kernova(many);
+  ASSERT_EQ(all.status, 0) << all.err;
+  const std::vector<json> all_lines = json_lines(all.out);
+  ASSERT_EQ(all_lines.size(), 400u);
+  for (std::size_t i = 0; i < all_lines.size(); ++i) {
+    ASSERT_EQ(all_lines[i]["inputs"][0]["name"], many[i + 5]) << i;
+  }
 }
 
 // --input jsonl: every line summarized on its own, its id echoed, a bad
