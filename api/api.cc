@@ -166,11 +166,11 @@ SourceWalker walker_of(const ReadTexts& read, std::span<const std::string_view> 
   return SourceWalker(texts[i], decoded.reading.form, decoded.reading.mark);
 }
 
-// With `owned` (the strings `texts` view), a large text that reading
+// With `owned` (the texts `texts` view), a large text that reading
 // changes is decoded in its own string, which is then the reading's:
 // `texts[i]` no longer holds its bytes. `in_place` allows that (the gaps
 // between sentences are then not read from the texts).
-ReadTexts read_texts(std::span<const std::string_view> texts, std::vector<std::string>* owned, bool in_place,
+ReadTexts read_texts(std::span<const std::string_view> texts, std::vector<OwnedText>* owned, bool in_place,
                      const ReadOptions& options) {
   ReadTexts read;
   read.decoded.resize(texts.size());
@@ -187,9 +187,9 @@ ReadTexts read_texts(std::span<const std::string_view> texts, std::vector<std::s
         read.readings[i] = texts[i];
         read.inputs[i] = InputInfo{};
       } else if (in_place && owned != nullptr && texts[i].size() >= kTwoRunsFrom &&
-                 (*owned)[i].data() == texts[i].data() && (*owned)[i].size() == texts[i].size() &&
+                 (*owned)[i].view().data() == texts[i].data() && (*owned)[i].view().size() == texts[i].size() &&
                  (look.reading.form == Form::kLatin1 || look.reading.form == Form::kUtf8)) {
-        read.decoded[i] = read_text(decode_in_place(std::move((*owned)[i]), look.reading), options, read.inputs[i]);
+        read.decoded[i] = read_text(decode_in_place((*owned)[i].take_string(i), look.reading), options, read.inputs[i]);
         read.readings[i] = read.decoded[i].text;
       } else {
         read.decoded[i] = read_text(texts[i], look.reading, options, read.inputs[i]);
@@ -365,10 +365,10 @@ class GapNotes {
   std::size_t end_ = 0;
 };
 
-// With `owned` (the strings `texts` view), each text is given back once
+// With `owned` (the texts `texts` view), each text is given back once
 // its sentences are located: nothing reads it afterwards.
 SplitTexts split_texts(const language::Language& language, std::span<const std::string_view> texts,
-                       std::vector<std::string>* owned, ReadTexts& read, bool count_words_too, Gaps gaps) {
+                       std::vector<OwnedText>* owned, ReadTexts& read, bool count_words_too, Gaps gaps) {
   SplitTexts split;
   split.sentence_files.reserve(read.readings.size());
   std::size_t sentences = 0;
@@ -388,7 +388,7 @@ SplitTexts split_texts(const language::Language& language, std::span<const std::
       ++sentences;
     });
     split.sentence_ends.push_back(sentences);
-    if (owned != nullptr) std::string().swap((*owned)[i]);
+    if (owned != nullptr) (*owned)[i].release(i);
     if (!read.utf8) {
       // ISO 8859-1 sentences are written as the summarizer keeps them: the
       // decoded copy can go.
@@ -492,7 +492,7 @@ void spool_stretch(const language::Language& language, std::string_view reading,
 // texts given back (with `owned`) once all are split. Nothing when a
 // spool file cannot be made or written: the texts are then all there.
 std::optional<SplitTexts> spool_texts(const language::Language& language, std::span<const std::string_view> texts,
-                                      std::vector<std::string>* owned, ReadTexts& read, bool count_words_too,
+                                      std::vector<OwnedText>* owned, ReadTexts& read, bool count_words_too,
                                       std::size_t piece_bytes, Gaps gaps) {
   SpoolStream streams[2];
   for (SpoolStream& stream : streams) {
@@ -562,7 +562,9 @@ std::optional<SplitTexts> spool_texts(const language::Language& language, std::s
   } catch (const SpoolFailure&) {
     return std::nullopt;
   }
-  if (owned != nullptr) std::vector<std::string>().swap(*owned);
+  if (owned != nullptr) {
+    for (std::size_t i = 0; i < owned->size(); ++i) (*owned)[i].release(i);
+  }
   if (!read.utf8) {
     std::vector<DecodedText>().swap(read.decoded);
     std::vector<std::string_view>().swap(read.readings);
@@ -895,7 +897,7 @@ std::int64_t SummaryWalk::extract_words() const {
   return words;
 }
 
-SummaryWalk SummaryWalk::make(std::span<const std::string_view> texts, std::vector<std::string>* owned,
+SummaryWalk SummaryWalk::make(std::span<const std::string_view> texts, std::vector<OwnedText>* owned,
                               const SummaryOptions& options, const Spooling& spooling, Gaps gaps) {
   if (options.method == Method::kCentroid && (options.condense || options.average)) {
     throw Error("the centroid method neither condenses nor averages");
@@ -991,10 +993,43 @@ SummaryWalk summarize_walk(std::span<const std::string_view> texts, const Summar
   return SummaryWalk::make(texts, nullptr, options, spooling, Gaps::kDropped);
 }
 
+SummaryWalk summarize_walk(std::vector<OwnedText> texts, const SummaryOptions& options,
+                           const Spooling& spooling, Gaps gaps) {
+  std::vector<std::string_view> views;
+  views.reserve(texts.size());
+  for (const OwnedText& text : texts) views.push_back(text.view());
+  return SummaryWalk::make(views, &texts, options, spooling, gaps);
+}
+
 SummaryWalk summarize_walk(std::vector<std::string> texts, const SummaryOptions& options,
                            const Spooling& spooling, Gaps gaps) {
-  const std::vector<std::string_view> views(texts.begin(), texts.end());
-  return SummaryWalk::make(views, &texts, options, spooling, gaps);
+  std::vector<OwnedText> owned;
+  owned.reserve(texts.size());
+  for (std::string& text : texts) owned.emplace_back(std::move(text));
+  return summarize_walk(std::move(owned), options, spooling, gaps);
+}
+
+namespace {
+constexpr char kChangedWhileRead[] = "the file shrank, or failed, while it was being read";
+}  // namespace
+
+std::string OwnedText::take_string(std::size_t input) {
+  if (!file_) return std::move(bytes_);
+  // Read again rather than copied: the mapped pages and their copy would
+  // be held at once.
+  const bool changed = file_->changed();
+  std::string bytes = file_->read_instead();
+  file_.reset();
+  if (changed) throw Error(kChangedWhileRead, input);
+  return bytes;
+}
+
+void OwnedText::release(std::size_t input) {
+  std::string().swap(bytes_);
+  if (!file_) return;
+  const bool changed = file_->unmap();
+  file_.reset();
+  if (changed) throw Error(kChangedWhileRead, input);
 }
 
 Summary summarize(std::span<const std::string_view> texts, const SummaryOptions& options) {

@@ -13,11 +13,35 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "base/mapped_file.h"
 #include "kernova/kernova.hpp"
 
 namespace kernova::api {
+
+// A text given to a walk to keep and free once it has read it: bytes read
+// into a string, or a large file mapped into memory (which costs neither
+// fresh memory nor a copy while the walk reads it as it is).
+class OwnedText {
+ public:
+  OwnedText(std::string bytes) : bytes_(std::move(bytes)) {}  // NOLINT: a string's bytes are a text
+  explicit OwnedText(base::MappedFile file) : file_(std::move(file)) {}
+
+  std::string_view view() const { return file_ ? file_->bytes() : std::string_view(bytes_); }
+  // The bytes in a string of their own (to be decoded in place): a mapped
+  // file is read instead, once its mapping is given back; the text is then
+  // empty.
+  // Throws Error(reason, input) when the file changed while it was read.
+  std::string take_string(std::size_t input);
+  // Gives the memory back. Throws as take_string does.
+  void release(std::size_t input);
+
+ private:
+  std::string bytes_;
+  std::optional<base::MappedFile> file_;
+};
 
 // Where a walk keeps its sentence files while it summarizes and is read:
 // in memory, or, for large texts, in unnamed temporary files (written as
@@ -130,11 +154,11 @@ class SummaryWalk {
  private:
   friend SummaryWalk summarize_walk(std::span<const std::string_view> texts, const SummaryOptions& options,
                                     const Spooling& spooling);
-  friend SummaryWalk summarize_walk(std::vector<std::string> texts, const SummaryOptions& options,
+  friend SummaryWalk summarize_walk(std::vector<OwnedText> texts, const SummaryOptions& options,
                                     const Spooling& spooling, Gaps gaps);
-  // Either summarize_walk; `owned` (the strings `texts` view, or null) are
+  // Either summarize_walk; `owned` (the texts `texts` view, or null) are
   // freed as they are done with.
-  static SummaryWalk make(std::span<const std::string_view> texts, std::vector<std::string>* owned,
+  static SummaryWalk make(std::span<const std::string_view> texts, std::vector<OwnedText>* owned,
                           const SummaryOptions& options, const Spooling& spooling, Gaps gaps);
   friend Summary summarize(std::span<const std::string_view> texts, const SummaryOptions& options);
   std::shared_ptr<State> state_;
@@ -149,6 +173,8 @@ SummaryWalk summarize_walk(std::span<const std::string_view> texts, const Summar
 // into sentences (all of them at once when they are spooled), so that a
 // large input is not held while it is summarized; with Gaps::kKept each
 // sentence's gap is noted first.
+SummaryWalk summarize_walk(std::vector<OwnedText> texts, const SummaryOptions& options,
+                           const Spooling& spooling = Spooling{}, Gaps gaps = Gaps::kDropped);
 SummaryWalk summarize_walk(std::vector<std::string> texts, const SummaryOptions& options,
                            const Spooling& spooling = Spooling{}, Gaps gaps = Gaps::kDropped);
 

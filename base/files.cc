@@ -216,7 +216,10 @@ FileDescriptor open_input(const std::string& name) {
 }
 
 std::string read_file(const std::string& name, bool regular_only) {
-  FileDescriptor file = open_file(name);
+  return read_file(open_file(name), name, regular_only);
+}
+
+std::string read_file(FileDescriptor file, const std::string& name, bool regular_only) {
   // A file that fits this buffer is read without asking its size: it is
   // known once a read finds the end, and the string made to fit. Only a
   // larger one costs the question, and a copy of this much.

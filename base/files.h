@@ -33,6 +33,10 @@ FileDescriptor open_input(const std::string& name);
 // Error("open" or "read", name, reason).
 std::string read_file(const std::string& name, bool regular_only = false);
 
+// The same for the file `file`, open for reading at its start; `name` is
+// the name errors give.
+std::string read_file(FileDescriptor file, const std::string& name, bool regular_only = false);
+
 // The device and inode numbers of the file `name` names (through links),
 // equal for two names of one file; nothing when it cannot be looked up.
 std::optional<std::pair<std::uint64_t, std::uint64_t>> file_identity(const std::string& name);

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace kernova::frontend {
 Failure file_failure(const Error& error) {
@@ -53,6 +55,17 @@ std::string read_input(const std::string& name, std::FILE* in) {
       return bytes;
     }
   }
+}
+
+api::OwnedText read_input_text(const std::string& name, std::FILE* in) {
+  // Below this, reading costs less than mapping and giving the mapping back.
+  constexpr std::size_t kMapFrom = std::size_t{1} << 20;
+  if (!name.empty() && name != "-") {
+    if (std::optional<base::MappedFile> file = base::MappedFile::map(name, kMapFrom)) {
+      return api::OwnedText(std::move(*file));
+    }
+  }
+  return api::OwnedText(read_input(name, in));
 }
 
 void write_output(std::string_view bytes, std::FILE* out) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "api/summary_walk.h"
 #include "base/error.h"
 #include "base/files.h"
 
@@ -41,6 +42,11 @@ Failure stream_failure(std::string_view what, std::string_view name, int error_n
 // empty. Throws Failure ("kernova: can not open NAME: REASON\n", or "can
 // not read") when they cannot be read.
 std::string read_input(const std::string& name, std::FILE* in);
+
+// The same as a text to hand to a summary: a named regular file of a
+// megabyte or more is mapped into memory instead of read (no copy, no
+// fresh memory); anything else is read as read_input reads it.
+api::OwnedText read_input_text(const std::string& name, std::FILE* in);
 
 // Writes `bytes` to `out` and flushes it. Throws Failure
 // ("kernova: can not write standard output: REASON\n") when that fails.

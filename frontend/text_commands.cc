@@ -39,10 +39,10 @@ std::string summary_note(const std::string& name, const api::SummaryWalk& summar
 // spooled (api::Spooling), so that the sentences are not held beside the
 // texts or the method's tables. HTML shows the text's layout from the
 // gaps between sentences, which the walk keeps for it.
-api::SummaryWalk summarize_texts(std::vector<std::string> texts, const SummarizeOptions& options,
+api::SummaryWalk summarize_texts(std::vector<api::OwnedText> texts, const SummarizeOptions& options,
                                  std::vector<std::string>& kept) {
   kept.clear();
-  for (const std::string& text : texts) kept.push_back(text.substr(0, 2));
+  for (const api::OwnedText& text : texts) kept.emplace_back(text.view().substr(0, 2));
   const api::Gaps gaps = options.format == OutputFormat::kHtml ? api::Gaps::kKept : api::Gaps::kDropped;
   return api::summarize_walk(std::move(texts), options.summary, api::Spooling{}, gaps);
 }
@@ -53,8 +53,8 @@ api::SummaryWalk summarize_texts(std::vector<std::string> texts, const Summarize
 std::string summarize_one(const SummarizeOptions& options, const std::string& input,
                           const std::string& output, std::string_view options_bytes) {
   try {
-    std::vector<std::string> read(1);
-    read[0] = read_input(input, nullptr);
+    std::vector<api::OwnedText> read;
+    read.push_back(read_input_text(input, nullptr));
     std::vector<std::string> kept;
     const api::SummaryWalk summary = summarize_texts(std::move(read), options, kept);
     const std::string_view texts[] = {kept[0]};
@@ -525,9 +525,9 @@ void run_summarize(const SummarizeOptions& options, std::FILE* in, std::FILE* ou
     throw Failure(message);
   }
 
-  std::vector<std::string> texts;
+  std::vector<api::OwnedText> texts;
   texts.reserve(names.size());
-  for (const std::string& name : names) texts.push_back(read_input(name, in));
+  for (const std::string& name : names) texts.push_back(read_input_text(name, in));
   std::vector<std::string> kept;
   api::SummaryWalk summary;
   try {

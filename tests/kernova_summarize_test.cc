@@ -332,6 +332,44 @@ TEST_F(KernovaSummarizeTest, SpooledSentencesGiveTheSameOutput) {
   }
 }
 
+// A large file named on the command line is mapped, not read; the same
+// bytes on standard input are read. Both give the same summary, in ISO
+// 8859-1 (read as it is), UTF-8 (read again to be decoded in place) and
+// with CR LF, in every format (HTML reads the gaps from the mapped bytes).
+TEST_F(KernovaSummarizeTest, ALargeFileByNameAsOnStandardInput) {
+  std::string latin1;
+  for (int i = 0; latin1.size() < (std::size_t{3} << 19); ++i) {
+    latin1 += sample(i % 2 == 0 ? "storm.txt" : "ferry.txt") + "Part " + std::to_string(i) + " ends here.\n\n";
+  }
+  latin1 = replace_all(latin1, "storm", "st\xF6rm");
+  const std::string texts[] = {latin1, replace_all(replace_all(latin1, "\xF6", "\xC3\xB6"), "Part", "\xE2\x80\x9CPart"),
+                               replace_all(latin1, "\n", "\r\n")};
+  const std::vector<std::vector<std::string>> rows = {
+      {"--rate", "0.7"},
+      {"--format", "json", "--condense", "--keep", "0.4"},
+      {"--format", "tsv", "--output-encoding", "input", "--sentences", "9"},
+      {"--format", "html", "--average"},
+  };
+  for (const std::string& text : texts) {
+    write_file(dir_ / "large.txt", text);
+    for (const std::vector<std::string>& row : rows) {
+      SCOPED_TRACE(row_of(row) + " " + escape(text.substr(0, 40)));
+      std::vector<std::string> named = row;
+      named.push_back("large.txt");
+      std::vector<std::string> piped = row;
+      piped.push_back("-");
+      const RunResult by_name = kernova(named);
+      const RunResult by_pipe = kernova(piped, text);
+      ASSERT_EQ(by_name.status, 0) << by_name.err;
+      EXPECT_GT(by_name.out.size(), 1000u);
+      const std::string piped_out = replace_all(replace_all(by_pipe.out, "\"name\": \"-\"", "\"name\": \"large.txt\""),
+                                                "standard input", "large.txt");
+      EXPECT_EQ(by_name.out, piped_out);
+      EXPECT_EQ(by_name.err, by_pipe.err);
+    }
+  }
+}
+
 // Under a file size limit (ulimit -f) only what goes past it fails: a large
 // text's sentences, which no longer fit a temporary file, are summarized in
 // memory, and an output too large for the limit is reported and not left
