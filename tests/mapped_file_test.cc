@@ -131,13 +131,15 @@ TEST(OwnedTextTest, AMappedFileThatShrankFailsItsInput) {
 
 // A bus error that is not a mapped file's still ends the program, as the
 // handler before ours would have ended it (the system's, or a sanitizer's).
+// The child that dies is forked from here (no other thread runs), so that
+// the folder made here is this process's to remove.
 TEST(MappedFileDeathTest, OtherBusErrorsStillEndTheProgram) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, "fast");
+  TempDir dir;
+  const std::string name = (dir.path() / "text.txt").string();
+  write_file(name, pattern(5000));
   EXPECT_DEATH(
       {
-        TempDir dir;
-        const std::string name = (dir.path() / "text.txt").string();
-        write_file(name, pattern(5000));
         std::optional<MappedFile> file = MappedFile::map(name, 1);
         if (!file) std::_Exit(3);
         ::raise(SIGBUS);
