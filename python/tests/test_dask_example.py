@@ -26,13 +26,23 @@ def make_corpus(folder):
     return sorted(folder.iterdir())
 
 
-def test_dask_example_equals_kernova_summarize_each(tmp_path):
+@pytest.fixture
+def dask_env(tmp_path_factory):
+    """The environment of a run of the example: dask keeps its workers'
+    folder, and the lock files it leaves there, in a temporary folder of
+    the test's, not in the system's."""
+    env = dict(os.environ)
+    env["TMPDIR"] = str(tmp_path_factory.mktemp("dask"))
+    return env
+
+
+def test_dask_example_equals_kernova_summarize_each(tmp_path, dask_env):
     files = make_corpus(tmp_path / "corpus")
     output = tmp_path / "summaries.jsonl"
     subprocess.run(
         [sys.executable, SOURCE_DIR / "examples" / "dask_summarize.py", tmp_path / "corpus", output,
          "--workers", "2", "--words", "45", "--query", "storm"],
-        check=True, timeout=240,
+        check=True, timeout=240, env=dask_env,
     )
     run_kernova("summarize", "--each", "--words", "45", "--query", "storm", "--output-dir", tmp_path, *files)
 
@@ -44,7 +54,7 @@ def test_dask_example_equals_kernova_summarize_each(tmp_path):
     assert all(record["extract"] for record in records)
 
 
-def test_dask_example_leaves_the_output_alone_when_a_file_fails(tmp_path):
+def test_dask_example_leaves_the_output_alone_when_a_file_fails(tmp_path, dask_env):
     """A file that cannot be summarized fails the run: the output keeps its
     old bytes, whatever partitions had ended, and no partial file is left."""
     corpus = tmp_path / "corpus"
@@ -57,7 +67,7 @@ def test_dask_example_leaves_the_output_alone_when_a_file_fails(tmp_path):
     done = subprocess.run(
         [sys.executable, SOURCE_DIR / "examples" / "dask_summarize.py", corpus, output, "--workers", "2",
          "--encoding", "utf8"],
-        capture_output=True, timeout=240,
+        capture_output=True, timeout=240, env=dask_env,
     )
     assert done.returncode != 0
     assert b"not valid UTF-8" in done.stderr
