@@ -11,7 +11,6 @@
 #include <mutex>
 
 #include "base/files.h"
-#include "base/posix_file.h"
 
 namespace kernova::base {
 namespace {
@@ -106,32 +105,26 @@ void give_back(std::size_t k) {
 }  // namespace
 
 std::optional<MappedFile> MappedFile::map(const std::string& name, std::size_t from_bytes) {
-  const int file = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file < 0) return std::nullopt;
+  FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return std::nullopt;
   struct stat info;
-  const bool fits = ::fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+  const bool fits = ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
                     static_cast<std::uint64_t>(info.st_size) >= from_bytes;
-  if (!fits || !install_handler()) {
-    ::close(file);
-    return std::nullopt;
-  }
+  if (!fits || !install_handler()) return std::nullopt;
   const auto size = static_cast<std::size_t>(info.st_size);
   const std::size_t guard = take_guard();
-  if (guard == kGuards) {
-    ::close(file);
-    return std::nullopt;
-  }
-  void* const data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file, 0);
+  if (guard == kGuards) return std::nullopt;
+  void* const data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.get(), 0);
   if (data == MAP_FAILED) {
-    ::close(file);
     give_back(guard);
     return std::nullopt;
   }
   guards[guard].end.store(reinterpret_cast<std::uintptr_t>(data) + size, std::memory_order_release);
   guards[guard].begin.store(reinterpret_cast<std::uintptr_t>(data), std::memory_order_release);
-  MappedFile mapped(static_cast<const char*>(data), size, guard, file, name);
+  const int descriptor = file.get();
+  MappedFile mapped(static_cast<const char*>(data), size, guard, std::move(file), name);
   // A file that changed size since it was looked at is read instead.
-  if (::fstat(file, &info) != 0 || static_cast<std::uint64_t>(info.st_size) != size) return std::nullopt;
+  if (::fstat(descriptor, &info) != 0 || static_cast<std::uint64_t>(info.st_size) != size) return std::nullopt;
   return mapped;
 }
 
@@ -140,11 +133,10 @@ MappedFile::MappedFile(MappedFile&& other) noexcept
       size_(other.size_),
       guard_(other.guard_),
       changed_(other.changed_),
-      file_(other.file_),
+      file_(std::move(other.file_)),
       name_(std::move(other.name_)) {
   other.data_ = nullptr;
   other.size_ = 0;
-  other.file_ = -1;
 }
 
 MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
@@ -154,21 +146,19 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     size_ = other.size_;
     guard_ = other.guard_;
     changed_ = other.changed_;
-    file_ = other.file_;
+    file_.reset(other.file_.release());
     name_ = std::move(other.name_);
     other.data_ = nullptr;
     other.size_ = 0;
-    other.file_ = -1;
   }
   return *this;
 }
 
 std::string MappedFile::read_instead() {
-  const int file = file_;
-  file_ = -1;
+  FileDescriptor file(file_.release());
   const std::string name = std::move(name_);
   unmap();
-  return read_file(FileDescriptor(file), name);
+  return read_file(std::move(file), name);
 }
 
 bool MappedFile::changed() const {
@@ -176,10 +166,7 @@ bool MappedFile::changed() const {
 }
 
 bool MappedFile::unmap() {
-  if (file_ >= 0) {
-    ::close(file_);
-    file_ = -1;
-  }
+  file_.reset(-1);
   if (data_ == nullptr) return changed_;
   Guard& guard = guards[guard_];
   // Unwatched first: the pages are not read any more.

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/posix_file.h"
+
 namespace kernova::base {
 
 // A regular file's bytes mapped read-only. Should the file shrink while it
@@ -43,14 +45,14 @@ class MappedFile {
   bool unmap();
 
  private:
-  MappedFile(const char* data, std::size_t size, std::size_t guard, int file, std::string name)
-      : data_(data), size_(size), guard_(guard), file_(file), name_(std::move(name)) {}
+  MappedFile(const char* data, std::size_t size, std::size_t guard, FileDescriptor file, std::string name)
+      : data_(data), size_(size), guard_(guard), file_(std::move(file)), name_(std::move(name)) {}
 
   const char* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t guard_ = 0;  // the slot that watches the mapping
   bool changed_ = false;   // told by the slot when it was given up
-  int file_ = -1;          // the descriptor, kept for read_instead
+  FileDescriptor file_{-1};  // kept for read_instead
   std::string name_;
 };
 
