@@ -107,6 +107,10 @@ void give_back(std::size_t k) {
 std::optional<MappedFile> MappedFile::map(const std::string& name, std::size_t from_bytes) {
   FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return std::nullopt;
+  return map(file, name, from_bytes);
+}
+
+std::optional<MappedFile> MappedFile::map(FileDescriptor& file, const std::string& name, std::size_t from_bytes) {
   struct stat info;
   const bool fits = ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
                     static_cast<std::uint64_t>(info.st_size) >= from_bytes;
@@ -121,10 +125,11 @@ std::optional<MappedFile> MappedFile::map(const std::string& name, std::size_t f
   }
   guards[guard].end.store(reinterpret_cast<std::uintptr_t>(data) + size, std::memory_order_release);
   guards[guard].begin.store(reinterpret_cast<std::uintptr_t>(data), std::memory_order_release);
-  const int descriptor = file.get();
-  MappedFile mapped(static_cast<const char*>(data), size, guard, std::move(file), name);
   // A file that changed size since it was looked at is read instead.
-  if (::fstat(descriptor, &info) != 0 || static_cast<std::uint64_t>(info.st_size) != size) return std::nullopt;
+  const bool same = ::fstat(file.get(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) == size;
+  MappedFile mapped(static_cast<const char*>(data), size, guard, FileDescriptor(-1), name);
+  if (!same) return std::nullopt;
+  mapped.file_.reset(file.release());
   return mapped;
 }
 

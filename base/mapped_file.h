@@ -24,6 +24,9 @@ class MappedFile {
   // or more that can be mapped; nothing otherwise (the caller reads it as
   // it would any file: any error is then told there).
   static std::optional<MappedFile> map(const std::string& name, std::size_t from_bytes);
+  // The same for a file already open as `file`, which the mapping takes
+  // over; given nothing, the caller keeps `file`, open where it was.
+  static std::optional<MappedFile> map(FileDescriptor& file, const std::string& name, std::size_t from_bytes);
 
   MappedFile(MappedFile&& other) noexcept;
   MappedFile& operator=(MappedFile&& other) noexcept;

@@ -60,12 +60,18 @@ std::string read_input(const std::string& name, std::FILE* in) {
 api::OwnedText read_input_text(const std::string& name, std::FILE* in) {
   // Below this, reading costs less than mapping and giving the mapping back.
   constexpr std::size_t kMapFrom = std::size_t{1} << 20;
-  if (!name.empty() && name != "-") {
-    if (std::optional<base::MappedFile> file = base::MappedFile::map(name, kMapFrom)) {
-      return api::OwnedText(std::move(*file));
+  if (name.empty() || name == "-") return api::OwnedText(read_input(name, in));
+  try {
+    // One opening serves both ways: the file is looked at, then mapped or
+    // read from where it stands.
+    FileDescriptor file = base::open_file(name);
+    if (std::optional<base::MappedFile> mapped = base::MappedFile::map(file, name, kMapFrom)) {
+      return api::OwnedText(std::move(*mapped));
     }
+    return api::OwnedText(base::read_file(std::move(file), name));
+  } catch (const Error& error) {
+    throw file_failure(error);
   }
-  return api::OwnedText(read_input(name, in));
 }
 
 void write_output(std::string_view bytes, std::FILE* out) {
