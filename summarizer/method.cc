@@ -527,6 +527,70 @@ void reserve_for(Corpus& corpus, std::size_t sentences, std::size_t bytes, std::
   base::prefer_huge_pages_for(corpus.stems);
 }
 
+// The words of a batch looked up into `infos`; the frequencies are made
+// room for once a batch, up to its largest stem id (the room they take in
+// the end is the same).
+[[gnu::always_inline]] inline void look_up(std::span<const std::string_view> words,
+                                           std::vector<Vocabulary::Word>& infos, Vocabulary& vocabulary,
+                                           Corpus& corpus) {
+  infos.resize(words.size());
+  vocabulary.words(words, infos);
+  std::uint32_t largest_stem = 0;
+  for (const Vocabulary::Word& info : infos) largest_stem = std::max(largest_stem, info.stem);
+  if (!infos.empty() && largest_stem >= corpus.frequency.size()) {
+    corpus.frequency.resize(largest_stem + 1, 0);
+  }
+}
+
+// A line longer than this is loaded by load_long_line.
+constexpr std::size_t kLongLineBytes = std::size_t{1} << 16;
+
+// Loads `line`, one sentence, as load_lines would, a few thousand words at
+// a time: a text with no sentence end for megabytes makes a sentence of
+// millions of words, whose lookups all at once would take many times the
+// text's size. Its stems are written after room for the largest count,
+// and moved up to the count once it is known.
+[[gnu::noinline]] void load_long_line(std::string_view line, Vocabulary& vocabulary, Corpus& corpus) {
+  constexpr std::size_t kChunkWords = 4096;
+  constexpr std::size_t kMostNumberBytes = 10;
+  std::vector<std::string_view> words;
+  std::vector<Vocabulary::Word> infos;
+  words.reserve(kChunkWords);
+  const std::size_t head = corpus.stems.size();
+  corpus.stems.resize(head + kMostNumberBytes);
+  std::int64_t count = 0;
+  std::uint64_t kept_stems = 0;
+  const auto load_words = [&] {
+    look_up(words, infos, vocabulary, corpus);
+    const std::size_t used = corpus.stems.size();
+    corpus.stems.resize(used + kMostNumberBytes * infos.size());
+    std::uint8_t* at = corpus.stems.data() + used;
+    for (const Vocabulary::Word& info : infos) {
+      ++corpus.frequency[info.stem];
+      if (info.stopword) continue;
+      at = Corpus::put(info.stem, at);
+      ++kept_stems;
+    }
+    corpus.stems.resize(static_cast<std::size_t>(at - corpus.stems.data()));
+    count += static_cast<std::int64_t>(words.size());
+    words.clear();
+  };
+  for_each_word(line, [&](std::string_view word) {
+    words.push_back(word);
+    if (words.size() == kChunkWords) load_words();
+  });
+  load_words();
+  std::uint8_t number[kMostNumberBytes];
+  const auto number_size = static_cast<std::size_t>(Corpus::put(kept_stems, number) - number);
+  std::uint8_t* const data = corpus.stems.data() + head;
+  const std::size_t stem_bytes = corpus.stems.size() - head - kMostNumberBytes;
+  std::memmove(data + number_size, data + kMostNumberBytes, stem_bytes);
+  std::memcpy(data, number, number_size);
+  corpus.stems.resize(head + number_size + stem_bytes);
+  corpus.sentences.add(count);
+  corpus.size_text += count;
+}
+
 // Loads the lines of `text`; the first keeps its blanks when `file_start`.
 // A stretch that does not open its file follows a line end, where the
 // blanks of the next line go as they do after any line end.
@@ -564,20 +628,18 @@ void load_lines(std::string_view text, bool file_start, Vocabulary& vocabulary, 
     words.clear();
     // Blank lines and the blanks and tabs that open a line are not part of
     // any sentence; the first line of a file keeps its blanks.
+    std::string_view long_line;
     while (words.size() < kBatchWords && lines.size() < kBatchWords && next_line(text, pos, !first_line, line)) {
       first_line = false;
+      if (line.size() > kLongLineBytes) {
+        // Loaded on its own once the lines before it are.
+        long_line = line;
+        break;
+      }
       for_each_word(line, [&words](std::string_view word) { words.push_back(word); });
       lines.push_back(Line{line, words.size()});
     }
-    infos.resize(words.size());
-    vocabulary.words(words, infos);
-    // The frequencies are made room for once a batch, up to its largest
-    // stem id (the room they take in the end is the same).
-    std::uint32_t largest_stem = 0;
-    for (const Vocabulary::Word& info : infos) largest_stem = std::max(largest_stem, info.stem);
-    if (!infos.empty() && largest_stem >= corpus.frequency.size()) {
-      corpus.frequency.resize(largest_stem + 1, 0);
-    }
+    look_up(words, infos, vocabulary, corpus);
     // Read through a pointer of its own, the frequencies are not read
     // again from the corpus after every store.
     std::int64_t* const frequency = corpus.frequency.data();
@@ -609,6 +671,7 @@ void load_lines(std::string_view text, bool file_start, Vocabulary& vocabulary, 
       }
     }
     corpus.stems.insert(corpus.stems.end(), encoded.data(), at);
+    if (!long_line.empty()) load_long_line(long_line, vocabulary, corpus);
   }
   // A line of many words makes room that is not kept.
   constexpr std::size_t kMostKept = 1024;

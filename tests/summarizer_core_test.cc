@@ -164,6 +164,91 @@ TEST(SummarizerLoadTest, LinesBecomeSentences) {
   }
 }
 
+// A sentence of more words than are looked up at a time (a text with no
+// sentence end for megabytes makes one of millions) is loaded in parts. It
+// must come out as one sentence holding, in order, the stems its words give
+// in short sentences, with the same stem ids and frequencies; from memory,
+// and from a file read a few kilobytes at a time, whose buffer must grow to
+// hold the line.
+TEST(SummarizerLoadTest, AVeryLongSentenceLoadsAsItsWordsInShortSentencesDo) {
+  // Stopwords, capitals, words met again and new words all along the line.
+  std::vector<std::string> words;
+  for (int i = 0; words.size() < 30000; ++i) {
+    for (std::string word : {"the", "Ships", "sailing", "of", "Harbour"}) words.push_back(word);
+    words.push_back("w" + std::to_string(i));
+    words.push_back("w" + std::to_string(i / 3));
+  }
+  std::string long_line;
+  std::string short_lines;
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    long_line += words[k] + (k + 1 == words.size() ? ".\n" : " ");
+    short_lines += words[k] + (k + 1 == words.size() ? ".\n" : k % 10 == 9 ? "\n" : " ");
+  }
+  ASSERT_GT(long_line.size(), std::size_t{1} << 17);
+  const std::string before = "First one here.\n";
+  const std::string after = "Last one, the end.";
+  const std::string long_file = before + long_line + after;
+  const std::string short_file = before + short_lines + after;
+
+  // Each sentence's words and stems, the stems as the stem bytes.
+  struct Loaded {
+    std::vector<std::int64_t> words;
+    std::vector<std::vector<std::string>> stems;
+    std::vector<std::int64_t> frequency;
+    std::vector<std::string> stem_bytes;  // by id
+    std::int64_t size_text = 0;
+  };
+  const auto read_back = [](const method::Corpus& corpus, const method::Vocabulary& vocabulary) {
+    Loaded loaded{{}, {}, corpus.frequency, {}, corpus.size_text};
+    std::vector<std::uint32_t> ids;
+    method::StemReader reader(corpus);
+    for (std::size_t i = 0; i < corpus.sentences.size(); ++i) {
+      loaded.words.push_back(corpus.sentences.words(i));
+      std::vector<std::string> stems;
+      for (std::uint32_t id : reader.next(ids)) stems.emplace_back(vocabulary.stem(id));
+      loaded.stems.push_back(std::move(stems));
+    }
+    EXPECT_EQ(reader.position(), corpus.stems.data() + corpus.stems.size());
+    for (std::uint32_t id = 0; id < vocabulary.stem_count(); ++id) loaded.stem_bytes.emplace_back(vocabulary.stem(id));
+    return loaded;
+  };
+  method::Vocabulary short_vocabulary(english_edition());
+  method::Corpus short_corpus;
+  method::load(short_file, short_vocabulary, short_corpus);
+  const Loaded in_short = read_back(short_corpus, short_vocabulary);
+  // The short sentences between the first and the last make the long one.
+  Loaded expected = in_short;
+  expected.words = {in_short.words.front(), 0, in_short.words.back()};
+  expected.stems = {in_short.stems.front(), {}, in_short.stems.back()};
+  for (std::size_t i = 1; i + 1 < in_short.words.size(); ++i) {
+    expected.words[1] += in_short.words[i];
+    expected.stems[1].insert(expected.stems[1].end(), in_short.stems[i].begin(), in_short.stems[i].end());
+  }
+  ASSERT_EQ(expected.words[1], static_cast<std::int64_t>(words.size()));
+
+  const auto expect_loaded = [&expected](const Loaded& loaded) {
+    EXPECT_EQ(loaded.words, expected.words);
+    EXPECT_TRUE(loaded.stems == expected.stems);
+    EXPECT_EQ(loaded.frequency, expected.frequency);
+    EXPECT_EQ(loaded.stem_bytes, expected.stem_bytes);
+    EXPECT_EQ(loaded.size_text, expected.size_text);
+  };
+  method::Vocabulary vocabulary(english_edition());
+  method::Corpus corpus;
+  method::load(long_file, vocabulary, corpus);
+  expect_loaded(read_back(corpus, vocabulary));
+
+  std::vector<SentenceFile> files;
+  files.push_back(open_file_of(long_file, 4096));
+  method::Vocabulary from_file(english_edition());
+  method::Corpus loaded;
+  method::load_all(files, from_file, loaded);
+  expect_loaded(read_back(loaded, from_file));
+  EXPECT_EQ(render_loaded(files[0], loaded), escape(before.substr(0, before.size() - 1)) + "/3|" +
+                                                 escape(long_line.substr(0, long_line.size() - 1)) + "/" +
+                                                 std::to_string(words.size()) + "|" + escape(after) + "/4");
+}
+
 TEST(SummarizerLoadTest, EveryWordIsCountedOnceItsStemIsKnown) {
   method::Vocabulary vocabulary(english_edition());
   method::Corpus corpus;
