@@ -45,7 +45,7 @@ bool LineBlocks::next(std::string_view& block) {
     return true;
   }
   if (capacity_ < file_->block_bytes_) {
-    buffer_ = std::make_unique_for_overwrite<char[]>(file_->block_bytes_);
+    buffer_.reserve(file_->block_bytes_);
     capacity_ = file_->block_bytes_;
   }
   // The block is read afresh from its first byte: the part of a line that
@@ -53,34 +53,33 @@ bool LineBlocks::next(std::string_view& block) {
   std::size_t filled = 0;
   for (;;) {
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(capacity_, end_ - at_));
-    const ssize_t got = read_at(file_->file_->get(), buffer_.get() + filled, wanted - filled,
+    const ssize_t got = read_at(file_->file_->get(), buffer_.data() + filled, wanted - filled,
                                 static_cast<off_t>(file_->begin_ + at_ + filled));
     if (got < 0 || filled + static_cast<std::size_t>(got) < wanted) {
       // The file is shorter than it was, or no longer reads: it ends here.
       filled += got < 0 ? 0 : static_cast<std::size_t>(got);
       end_ = at_ + filled;
       if (filled == 0) return false;
-      block = std::string_view(buffer_.get(), filled);
+      block = std::string_view(buffer_.data(), filled);
       at_ = end_;
       return true;
     }
     filled = wanted;
     if (at_ + filled == end_) {
-      block = std::string_view(buffer_.get(), filled);
+      block = std::string_view(buffer_.data(), filled);
       at_ = end_;
       return true;
     }
-    if (const void* feed = ::memrchr(buffer_.get(), '\n', filled)) {
-      const std::size_t size = static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.get()) + 1;
-      block = std::string_view(buffer_.get(), size);
+    if (const void* feed = ::memrchr(buffer_.data(), '\n', filled)) {
+      const std::size_t size = static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.data()) + 1;
+      block = std::string_view(buffer_.data(), size);
       at_ += size;
       return true;
     }
-    // One line fills the buffer: a larger one keeps what was read.
-    auto larger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
-    std::memcpy(larger.get(), buffer_.get(), filled);
-    buffer_ = std::move(larger);
-    capacity_ *= 2;
+    // One line fills the buffer: it grows, keeping what was read, up to
+    // what is left of the stretch at most.
+    capacity_ = static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t{capacity_} * 2, end_ - at_));
+    buffer_.reserve(capacity_);
   }
 }
 

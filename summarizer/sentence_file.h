@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/page_buffer.h"
 #include "base/posix_file.h"
 
 namespace kernova::summarizer {
@@ -87,8 +88,8 @@ class LineBlocks {
   const SentenceFile* file_ = nullptr;
   std::uint64_t at_ = 0;
   std::uint64_t end_ = 0;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t capacity_ = 0;
+  base::PageBuffer buffer_;
+  std::size_t capacity_ = 0;  // of the blocks read: the buffer may hold more
 };
 
 }  // namespace kernova::summarizer

@@ -14,6 +14,7 @@
 #include "base/error.h"
 #include "base/files.h"
 #include "base/huge_pages.h"
+#include "base/page_buffer.h"
 #include "tests/test_util.h"
 
 namespace kernova::base {
@@ -363,5 +364,30 @@ TEST(FilledHugePageAllocatorTest, LargeBlocksBeginOnAHugePageAndHoldTheirValues)
   }
 }
 
+// A buffer grows to many times its first size, moved and moved from, and
+// keeps every byte written; room untouched reads as zeros.
+TEST(PageBufferTest, GrowsKeepingItsBytes) {
+  PageBuffer buffer;
+  EXPECT_EQ(buffer.capacity(), 0u);
+  buffer.reserve(1);
+  ASSERT_GE(buffer.capacity(), 1u);
+  std::size_t written = 0;
+  const auto byte_at = [](std::size_t i) { return static_cast<char>(i * 131 % 251); };
+  for (std::size_t size : {std::size_t{1}, std::size_t{5000}, std::size_t{70000}, std::size_t{3} << 20}) {
+    buffer.reserve(size);
+    ASSERT_GE(buffer.capacity(), size);
+    EXPECT_EQ(buffer.data()[size - 1], written >= size ? byte_at(size - 1) : '\0');
+    for (; written < size; ++written) buffer.data()[written] = byte_at(written);
+    PageBuffer moved(std::move(buffer));
+    EXPECT_EQ(buffer.data(), nullptr);
+    buffer = std::move(moved);
+  }
+  buffer.reserve(10);  // less than it holds: nothing changes
+  for (std::size_t i = 0; i < written; ++i) {
+    if (buffer.data()[i] != byte_at(i)) FAIL() << "byte " << i << " changed";
+  }
+}
+
 }  // namespace
 }  // namespace kernova::base
+
