@@ -459,6 +459,12 @@ void spool_stretch(const language::Language& language, std::string_view reading,
       out.size += file.size();
       file.clear();
     }
+    void drain_sentence(std::string_view sentence) override {
+      if (count_words_too) out.words += count_words(sentence);
+      if (!write_all(stream.file->get(), sentence)) throw SpoolFailure{};
+      stream.size += sentence.size();
+      out.size += sentence.size();
+    }
     bool count_words_too;
     SpoolStream& stream;
     StretchSplit& out;

@@ -71,6 +71,18 @@ struct PlaceNotes {
   std::size_t base = 0;
 };
 
+// Appends `sentence`, longer than the writer's buffer, to `out`; one of at
+// least `drain_bytes` goes to `drain` instead, if there is one, after what
+// `out` holds.
+void append_long(std::string_view sentence, std::string& out, OutputDrain* drain, std::size_t drain_bytes) {
+  if (drain == nullptr || sentence.empty() || sentence.size() < drain_bytes) {
+    out.append(sentence);
+    return;
+  }
+  if (!out.empty()) drain->drain(out);
+  drain->drain_sentence(sentence);
+}
+
 // Writes sentences to the caller's string through a buffer of its own,
 // handed on when full and by flush(): most sentences are short, and their
 // copies into the buffer are a few moves of 16 bytes each, without the
@@ -120,7 +132,7 @@ class SentenceWriter {
     if (length > kSize - used_) {
       flush();
       if (length > kSize) {
-        out_.append(text.substr(from, length));
+        append_long(text.substr(from, length), out_, drain_, drain_bytes_);
         return;
       }
     }
@@ -321,11 +333,12 @@ std::size_t split_lines(const language::Language& language, std::string_view tex
 // The input has ended with `rest` unwritten: it becomes the last line,
 // without its leading blanks, and ends with a line end even when nothing
 // but blanks was left.
-void write_rest(std::string_view rest, std::string& out, const PlaceNotes& notes) {
+void write_rest(std::string_view rest, std::string& out, const PlaceNotes& notes, OutputDrain* drain,
+                std::size_t drain_bytes) {
   if (rest.empty()) return;
   std::size_t from = 0;
   while (from < rest.size() && is_blank(rest[from])) ++from;
-  out.append(rest.substr(from));
+  append_long(rest.substr(from), out, drain, drain_bytes);
   out += '\n';
   if (notes.places != nullptr && from < rest.size())
     notes.places->add(Place{notes.base + from, rest.size() - from});
@@ -377,21 +390,28 @@ void Segmenter::finish(std::string& out, PlaceSink* places) {
   writer.set_base(notes.base);
   const std::size_t rest = split_lines(language_, pending_, writer);
   writer.flush();
-  write_rest(std::string_view(pending_).substr(rest), out, PlaceNotes{places, notes.base + rest});
+  write_rest(std::string_view(pending_).substr(rest), out, PlaceNotes{places, notes.base + rest}, drain_,
+             drain_bytes_);
   pending_.clear();
 }
 
+void Segmenter::finish_with(std::string_view text, std::string& out) { finish_with(text, out, nullptr); }
+
 void Segmenter::finish_with(std::string_view text, std::string& out, PlaceSink& places) {
+  finish_with(text, out, &places);
+}
+
+void Segmenter::finish_with(std::string_view text, std::string& out, PlaceSink* places) {
   if (!pending_.empty()) {
-    feed(text, out, &places);
-    finish(out, &places);
+    feed(text, out, places);
+    finish(out, places);
     return;
   }
   // As feed() then finish() split them: the whole lines, then what follows
   // the last line end, each on its own (no rule looks across a line end).
   const std::size_t lines_end =
       std::memchr(text.data(), '\n', text.size()) == nullptr ? 0 : text.rfind('\n') + 1;
-  SentenceWriter writer(out, &places, drain_, drain_bytes_);
+  SentenceWriter writer(out, places, drain_, drain_bytes_);
   if (lines_end > 0) {
     writer.set_base(fed_);
     split_lines(language_, text.substr(0, lines_end), writer);
@@ -401,7 +421,7 @@ void Segmenter::finish_with(std::string_view text, std::string& out, PlaceSink& 
   writer.set_base(base);
   const std::size_t rest = split_lines(language_, last, writer);
   writer.flush();
-  write_rest(last.substr(rest), out, PlaceNotes{&places, base + rest});
+  write_rest(last.substr(rest), out, PlaceNotes{places, base + rest}, drain_, drain_bytes_);
   fed_ += text.size();
 }
 

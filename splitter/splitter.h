@@ -38,6 +38,15 @@ class PlaceSink {
 class OutputDrain {
  public:
   virtual void drain(std::string& out) = 0;
+  // Takes one sentence that is handed on as it lies in the text fed, not
+  // copied to the output first: one longer than the bytes the drain is
+  // given at a time. What drain() took last comes before it; its line end
+  // comes first in the output after it. By default it is drained as a
+  // copy.
+  virtual void drain_sentence(std::string_view sentence) {
+    std::string copy(sentence);
+    drain(copy);
+  }
 
  protected:
   ~OutputDrain() = default;
@@ -65,6 +74,7 @@ class Segmenter {
 
   // feed(text) then finish(), without holding a copy of the unended last
   // line: its sentences are split from `text` itself.
+  void finish_with(std::string_view text, std::string& out);
   void finish_with(std::string_view text, std::string& out, PlaceSink& places);
 
   // From now on, whenever `out` holds `bytes` or more after a sentence,
@@ -78,6 +88,7 @@ class Segmenter {
  private:
   void feed(std::string_view text, std::string& out, PlaceSink* places);
   void finish(std::string& out, PlaceSink* places);
+  void finish_with(std::string_view text, std::string& out, PlaceSink* places);
 
   const language::Language& language_;
   OutputDrain* drain_ = nullptr;

@@ -276,6 +276,66 @@ TEST(SegmentTest, DrainedAndFinishedWithTheLastPieceAsFedAndFinished) {
   }
 }
 
+// A sentence longer than a drain takes at a time goes to the drain as it
+// lies in the text fed, never copied to the output first: one of many
+// megabytes would otherwise be held twice. What the drain and the output
+// get together is still the sentence file.
+TEST(SegmentTest, ALongSentenceGoesToTheDrainWhereItLies) {
+  struct InPlaceDrain final : OutputDrain {
+    void drain(std::string& out) override {
+      all += out;
+      out.clear();
+    }
+    void drain_sentence(std::string_view sentence) override {
+      all += sentence;
+      sentences.push_back(sentence);
+    }
+    std::string all;
+    std::vector<std::string_view> sentences;
+  };
+  std::string long_sentence = "It goes on";
+  while (long_sentence.size() < 100000) long_sentence += " and on (and on, \"and on\")";
+  const std::string text = "Short one. " + long_sentence + ". Next one!\n  " + long_sentence;
+  const std::string expected = segment_text(language::english(), text);
+  const auto lies_in_text = [&text](std::string_view sentence) {
+    return sentence.data() >= text.data() && sentence.data() + sentence.size() <= text.data() + text.size();
+  };
+  {
+    Segmenter segmenter(language::english());
+    InPlaceDrain drain;
+    segmenter.drain_into(drain, 1000);
+    std::string out;
+    segmenter.finish_with(text, out);
+    EXPECT_EQ(escape(drain.all + out), escape(expected));
+    ASSERT_EQ(drain.sentences.size(), 2u);
+    EXPECT_EQ(drain.sentences[0], long_sentence + ".");
+    EXPECT_EQ(drain.sentences[1], long_sentence);
+    EXPECT_TRUE(lies_in_text(drain.sentences[0]) && lies_in_text(drain.sentences[1]));
+  }
+  {
+    // Fed, then finished: the unended last line is the Segmenter's copy.
+    Segmenter segmenter(language::english());
+    InPlaceDrain drain;
+    segmenter.drain_into(drain, 1000);
+    std::string out;
+    segmenter.feed(text, out);
+    segmenter.finish(out);
+    EXPECT_EQ(escape(drain.all + out), escape(expected));
+    ASSERT_EQ(drain.sentences.size(), 2u);
+    EXPECT_TRUE(lies_in_text(drain.sentences[0]));
+  }
+  {
+    // A drain that takes more at a time than the sentence gets it copied.
+    Segmenter segmenter(language::english());
+    InPlaceDrain drain;
+    segmenter.drain_into(drain, text.size());
+    std::string out;
+    segmenter.finish_with(text, out);
+    EXPECT_EQ(escape(drain.all + out), escape(expected));
+    EXPECT_TRUE(drain.sentences.empty());
+  }
+}
+
 // A long text is split in two halves at once; the sentences are those of
 // one Segmenter fed the whole in order.
 TEST(SegmentTest, LongTextsSplitOnTwoThreadsAsInOrder) {
