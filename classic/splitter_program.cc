@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -9,11 +10,13 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
 #include "base/error.h"
 #include "base/files.h"
+#include "base/page_buffer.h"
 #include "splitter/splitter.h"
 
 namespace kernova::classic {
@@ -24,6 +27,10 @@ namespace {
 // early and end together, large enough that handing blocks over costs
 // nothing to speak of.
 constexpr std::size_t kReadSize = 1 << 20;
+// A block's sentences are written as they come once they reach this size,
+// well above a block's of lines of ordinary length: only a line of
+// megabytes, which is a block alone, has its sentences written so.
+constexpr std::size_t kEarlyWriteBytes = 4 * kReadSize;
 
 Failure file_failure(const Error& error) {
   return Failure("\tERROR: can not " + error.action() + " file " + error.name() + "\n");
@@ -68,8 +75,63 @@ class BlockSplitter {
   enum Step : std::uint64_t { kRead = 0, kSplit = 1, kWrite = 2 };
   static std::uint64_t order_of(std::uint64_t number, Step step) { return number * 3 + step; }
 
+  // A block's bytes. A line of many megabytes grows it without copying
+  // what it holds (see base::PageBuffer), so that such a line takes its
+  // size once.
+  class BlockBytes {
+   public:
+    std::string_view view() const { return {room_.data(), size_}; }
+    std::size_t size() const { return size_; }
+    void clear() { size_ = 0; }
+    void resize_down(std::size_t size) { size_ = size; }
+    void append(std::string_view bytes) {
+      if (bytes.size() > room_.capacity() - size_) room_.reserve(std::max(room_.capacity() * 2, size_ + bytes.size()));
+      std::memcpy(room_.data() + size_, bytes.data(), bytes.size());
+      size_ += bytes.size();
+    }
+
+   private:
+    base::PageBuffer room_;
+    std::size_t size_ = 0;
+  };
+
+  // Thrown through the splitting of a block whose sentences must not be
+  // written: a failure came before them.
+  struct Stopped {};
+
+  // Writes the sentences of block `number` split so far as soon as the
+  // blocks before it are written: a line of many megabytes then never has
+  // all its sentences held at once. A single thread would have written
+  // them while splitting the block, and a failure is ordered so.
+  class EarlyWrites final : public splitter::OutputDrain {
+   public:
+    EarlyWrites(BlockSplitter& splitter, std::uint64_t number) : splitter_(splitter), number_(number) {}
+    void drain(std::string& out) override {
+      splitter_.write_early(number_, out);
+      out.clear();
+    }
+    void drain_sentence(std::string_view sentence) override { splitter_.write_early(number_, sentence); }
+
+   private:
+    BlockSplitter& splitter_;
+    std::uint64_t number_;
+  };
+
+  void write_early(std::uint64_t number, std::string_view bytes) {
+    std::unique_lock lock(state_mutex_);
+    const std::uint64_t order = order_of(number, kSplit);
+    written_changed_.wait(lock, [&] { return written_ == number || failed_at_ < order; });
+    if (failed_at_ < order) throw Stopped{};
+    try {
+      output_.write(bytes);
+    } catch (...) {
+      fail_locked(order, std::current_exception());
+      throw Stopped{};
+    }
+  }
+
   void work() {
-    std::string block;
+    BlockBytes block;
     std::string out;
     for (;;) {
       Block taken;
@@ -86,8 +148,15 @@ class BlockSplitter {
       }
       try {
         splitter::Segmenter segmenter(language_);
-        segmenter.feed(block, out);
-        if (taken.last) segmenter.finish(out);
+        EarlyWrites early(*this, taken.number);
+        segmenter.drain_into(early, kEarlyWriteBytes);
+        if (taken.last) {
+          segmenter.finish_with(block.view(), out);
+        } else {
+          segmenter.feed(block.view(), out);
+        }
+      } catch (const Stopped&) {
+        return;
       } catch (...) {
         fail(order_of(taken.number, kSplit), std::current_exception());
         return;
@@ -115,8 +184,9 @@ class BlockSplitter {
   // as the last line end read; a line longer than that is read whole.
   // True when the block ends the file (with whatever is left, ended by a
   // line end or not). A CR LF pair becomes one line end.
-  bool read_block(std::string& block) {
-    block.swap(carried_);
+  bool read_block(BlockBytes& block) {
+    block.clear();
+    block.append(carried_);
     carried_.clear();
     std::size_t lines_end = 0;  // the block carried holds no line end
     for (;;) {
@@ -125,18 +195,19 @@ class BlockSplitter {
       if (got == 0) {
         joined_.clear();
         joiner_.finish(joined_);
-        block += joined_;
+        block.append(joined_);
         read_all_ = true;
         return true;
       }
       const std::size_t before = block.size();
-      block += joiner_.joined(std::string_view(chunk_.data(), static_cast<std::size_t>(got)), joined_);
+      block.append(joiner_.joined(std::string_view(chunk_.data(), static_cast<std::size_t>(got)), joined_));
       // Only the bytes just read are searched: a long line costs no more.
-      const void* feed = ::memrchr(block.data() + before, '\n', block.size() - before);
-      if (feed != nullptr) lines_end = static_cast<std::size_t>(static_cast<const char*>(feed) - block.data()) + 1;
-      if (lines_end > 0 && block.size() >= kReadSize) {
-        carried_.assign(block, lines_end);
-        block.resize(lines_end);
+      const std::string_view bytes = block.view();
+      const void* feed = ::memrchr(bytes.data() + before, '\n', bytes.size() - before);
+      if (feed != nullptr) lines_end = static_cast<std::size_t>(static_cast<const char*>(feed) - bytes.data()) + 1;
+      if (lines_end > 0 && bytes.size() >= kReadSize) {
+        carried_.assign(bytes.substr(lines_end));
+        block.resize_down(lines_end);
         return false;
       }
     }

@@ -121,6 +121,11 @@ TEST_F(ClaverTest, ALargeFileSplitsAsAWhole) {
   for (int i = 0; text.size() < (11 << 20); ++i) {
     const std::string n = std::to_string(i);
     if (i == 500) text += std::string(5 << 20, 'w') + " Mr. Long line ends. ";
+    if (i == 40000) {
+      // A line of megabytes of sentences, whose sentences are written as
+      // they come once those before them are.
+      for (int k = 0; k < 500000; ++k) text += "One more. ";
+    }
     text += "Entry " + n + ". Dr. Who said \"go.\"Then " +
             std::string(static_cast<std::size_t>(i % 97), 'x') +
             (i % 3 == 0 ? "!\r\n" : " e.g. 3.5 kg (see. here)\n");
@@ -141,15 +146,20 @@ TEST_F(ClaverTest, ALargeFileSplitsAsAWhole) {
   }
 }
 
-// A file size limit makes the writes fail part way: in the last block, or
-// in an earlier block's (the limit is 6 MiB of the 12).
+// A file size limit makes the writes fail part way: in the last block, in
+// an earlier block's (the limit is 6 MiB of the 12), or while the
+// sentences of a line of megabytes are written as they come.
 TEST_F(ClaverTest, AWriteErrorRemovesThePartialSentenceFile) {
   std::string blocks;
   for (int i = 0; i < 12; ++i) blocks += std::string(1 << 20, 'a') + ". End.\n";
+  std::string long_line;
+  while (long_line.size() < (10 << 20)) long_line += "Go on. ";
   const struct {
     std::string text;
     std::string limit_kb;
-  } cases[] = {{std::string(3 << 20, 'a') + ". End.\n", "1024"}, {blocks, "6144"}};
+  } cases[] = {{std::string(3 << 20, 'a') + ". End.\n", "1024"},
+               {blocks, "6144"},
+               {"Start.\n" + long_line + "\nEnd.\n", "6144"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.limit_kb);
     write_file(dir_ / "full.txt", c.text);
