@@ -150,10 +150,13 @@ bool in_lower_half(int fd) {
 }
 
 // Writes the extract beside its final name and renames it into place, so
-// that the file appears whole or not at all.
+// that the file appears whole or not at all. Its sentences go to the file
+// as they are read back: a large extract is not held in memory whole.
 void write_extract(const std::string& name, const summarizer::Summary& summary) {
   try {
-    base::write_file(name, summarizer::extract_text(summary));
+    base::OutputFile file(name);
+    summarizer::write_extract(summary, [&file](std::string_view bytes) { file.write(bytes); });
+    file.commit();
   } catch (const Error&) {
     throw Failure("\tERROR: can not create " + name + "\n");
   }

@@ -256,21 +256,57 @@ Summary summarize_files(const Edition& edition, std::vector<SentenceFile> senten
 
 namespace {
 
-// Appends to `text` the selected sentences of [begin, end), `reader` at
+// Hands `add` the selected sentences of [begin, end) in order, `reader` at
 // sentence `begin`.
-void append_selected(const Summary& summary, std::size_t begin, std::size_t end, SentenceTexts& reader,
-                     std::string& text) {
+template <typename Add>
+void for_selected(const Summary& summary, std::size_t begin, std::size_t end, SentenceTexts& reader, Add&& add) {
   std::string_view sentence;
   for (std::size_t i = begin; i < end; ++i) {
     // The sentences up to the next selected one are passed over at once.
     const std::size_t selected = summary.columns.next_selected(i, end);
     if (reader.skip(selected - i) != selected - i || selected == end) break;
     if (!reader.next(sentence)) break;
-    text += sentence;
-    text += '\n';
+    add(sentence);
     i = selected;
   }
 }
+
+// Appends to `text` the selected sentences of [begin, end), each followed
+// by a line feed.
+void append_selected(const Summary& summary, std::size_t begin, std::size_t end, SentenceTexts& reader,
+                     std::string& text) {
+  for_selected(summary, begin, end, reader, [&text](std::string_view sentence) {
+    text += sentence;
+    text += '\n';
+  });
+}
+
+// Gathers sentences, each followed by a line feed, into pieces of about
+// kPiece bytes for `write`; a sentence that long goes on its own, as it
+// lies in the sentence file's block.
+class ExtractPieces {
+ public:
+  explicit ExtractPieces(const std::function<void(std::string_view)>& write) : write_(write) {}
+  void add(std::string_view sentence) {
+    if (sentence.size() >= kPiece) {
+      flush();
+      write_(sentence);
+    } else {
+      piece_ += sentence;
+    }
+    piece_ += '\n';
+    if (piece_.size() >= kPiece) flush();
+  }
+  void flush() {
+    if (!piece_.empty()) write_(piece_);
+    piece_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kPiece = std::size_t{1} << 20;
+  const std::function<void(std::string_view)>& write_;
+  std::string piece_;
+};
 
 }  // namespace
 
@@ -292,6 +328,27 @@ std::string extract_text(const Summary& summary) {
                      });
   text += second;
   return text;
+}
+
+void write_extract(const Summary& summary, const std::function<void(std::string_view)>& write) {
+  SentenceTexts reader = summary.texts();
+  ExtractPieces pieces(write);
+  const auto add = [&pieces](std::string_view sentence) { pieces.add(sentence); };
+  const std::size_t middle = summary.second_half;
+  if (middle == 0 || middle >= summary.size()) {
+    for_selected(summary, 0, summary.size(), reader, add);
+    pieces.flush();
+    return;
+  }
+  std::string second;
+  base::side_by_side([&] { for_selected(summary, 0, middle, reader, add); },
+                     [&] {
+                       SentenceTexts second_reader = summary.texts();
+                       second_reader.start_at(summary.second_half_file, summary.second_half_byte);
+                       append_selected(summary, middle, summary.size(), second_reader, second);
+                     });
+  pieces.flush();
+  if (!second.empty()) write(second);
 }
 
 }  // namespace kernova::summarizer

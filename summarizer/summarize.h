@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <optional>
 #include <span>
@@ -243,6 +244,12 @@ bool condensed_as_read(std::span<const SentenceFile> sentence_files);
 // The extract as a file holds it: each selected sentence followed by a
 // line feed, in input order.
 std::string extract_text(const Summary& summary);
+
+// The same bytes handed to `write` in order, a piece at a time, so that
+// they are never all held at once; only those of a summary's second half,
+// read on a second thread meanwhile (see Summary::second_half), wait in
+// memory for the first.
+void write_extract(const Summary& summary, const std::function<void(std::string_view)>& write);
 
 }  // namespace kernova::summarizer
 

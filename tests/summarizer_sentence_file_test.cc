@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -163,6 +164,43 @@ TEST(SentenceFileTest, OpenFilesSummarizeAsTheSameBytesInMemory) {
 // one does: lines that open with blanks, tabs or line feeds, blank lines,
 // lines around the inline search's 16 and 32 bytes, a file's first line,
 // an unended last line, several files, blocks of every size.
+// The extract handed on in pieces, as the classic programs write it, is the
+// extract: from a summary read back in two halves side by side, and from
+// one whose sentence of megabytes comes as a piece of its own, as it was
+// read (never gathered into a larger piece first).
+TEST(SentenceFileTest, AnExtractWrittenInPiecesIsTheExtract) {
+  std::string halves;  // over 1 MB of short lines: loaded in two halves
+  for (int i = 0; halves.size() < 1200000; ++i) {
+    halves += "The harbour boat " + std::to_string(i % 997) + (i % 5 == 0 ? " sank.\n" : " sails on.\n");
+  }
+  // The sentence of the most words: the gist, which the extract keeps.
+  std::string long_sentence = "Cats";
+  while (long_sentence.size() < (3 << 20)) long_sentence += " and dogs and cats";
+  const std::vector<std::vector<std::string>> inputs = {
+      {halves},
+      {"Cats purr.\nDogs bark at cats.\n" + long_sentence + ".\nThe cat sleeps.\n", "Dogs and cats.\n"},
+  };
+  for (std::size_t input = 0; input < inputs.size(); ++input) {
+    SCOPED_TRACE(input);
+    SummaryOptions options;
+    options.compression_rate = 0.7f;
+    const Summary summary = summarize_files(english_edition(), open_files_of(inputs[input], 4096), options);
+    if (input == 0) {
+      EXPECT_NE(summary.second_half, 0u);
+    }
+    std::vector<std::string> pieces;
+    write_extract(summary, [&pieces](std::string_view bytes) { pieces.emplace_back(bytes); });
+    std::string written;
+    for (const std::string& piece : pieces) written += piece;
+    const std::string expected = extract_text(summary);
+    EXPECT_TRUE(written == expected) << written.size() << " bytes written, " << expected.size() << " expected";
+    if (input == 1) {
+      ASSERT_NE(expected.find(long_sentence), std::string::npos);
+      EXPECT_EQ(std::count(pieces.begin(), pieces.end(), long_sentence + "."), 1);
+    }
+  }
+}
+
 TEST(SentenceFileTest, SkippingManySentencesIsSkippingThemOneByOne) {
   std::vector<std::string> files = {
       "  First keeps its blanks.\nTwo.\n\n   \n\tTabbed.\n \n" + std::string(15, 'a') + "\n" +
