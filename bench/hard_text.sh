@@ -8,6 +8,9 @@
 #               UTF-8, as such prose mostly comes;
 #   short       many very short sentences of one to three words drawn from
 #               the word list;
+#   one line    the Portuguese prose with its line ends made blanks;
+#   no sentence end  the word list's words joined by blanks, over and over:
+#               one line that is one sentence as long as the text;
 #   small       thousands of small English texts of about 2 KB each, made of
 #               paragraphs of /usr/share/common-licenses.
 # For each text one table row: `wc -w` on the same bytes; the classic
@@ -116,6 +119,12 @@ if [ ! -s portuguese_utf8.txt ]; then
   iconv -f ISO-8859-1 -t UTF-8 portuguese.txt | LC_ALL=C awk -v bytes="$(stat -c %s portuguese.txt)" \
     '{ size += length($0) + 1; if (size > bytes) exit; print }' > portuguese_utf8.txt
 fi
+if [ ! -s no_sentence_end.txt ]; then
+  tr '\n' ' ' < portuguese.txt > one_line.txt
+  latin1 < "$american" | awk -v bytes="$(stat -c %s portuguese.txt)" '{ w[n++] = $0 } END {
+    while (size < bytes) for (i = 0; i < n && size < bytes; i++) { printf "%s ", w[i]; size += length(w[i]) + 1 } }' \
+    > no_sentence_end.txt
+fi
 mkdir -p each
 
 # ratio A B: A / B with two decimals.
@@ -144,6 +153,8 @@ row dictionary dictionary.txt En en
 row portuguese portuguese.txt Por pt
 row "portuguese utf-8" portuguese_utf8.txt Por pt
 row short short.txt En en
+row "one line" one_line.txt Por pt
+row "no sentence end" no_sentence_end.txt En en
 
 small_bytes=$(stat -c %s small_joined.txt)
 best_of_three "$work" wc -w small/*.txt; small_wc=$best
