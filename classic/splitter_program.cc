@@ -80,11 +80,14 @@ class BlockSplitter {
   // size once.
   class BlockBytes {
    public:
-    std::string_view view() const { return {room_.data(), size_}; }
+    // Never a null pointer, which the C library's functions may not be
+    // given even for no bytes.
+    std::string_view view() const { return size_ == 0 ? std::string_view("", 0) : std::string_view(room_.data(), size_); }
     std::size_t size() const { return size_; }
     void clear() { size_ = 0; }
     void resize_down(std::size_t size) { size_ = size; }
     void append(std::string_view bytes) {
+      if (bytes.empty()) return;
       if (bytes.size() > room_.capacity() - size_) room_.reserve(std::max(room_.capacity() * 2, size_ + bytes.size()));
       std::memcpy(room_.data() + size_, bytes.data(), bytes.size());
       size_ += bytes.size();

@@ -128,6 +128,9 @@ void expect_kind(const fs::path& dir, const File& file) {
 
 // Compares whole files without printing megabytes on a failure.
 void expect_bytes(const fs::path& path, const std::string& expected) {
+  // Read, a pipe left where a file should be would wait for a writer
+  // forever.
+  ASSERT_FALSE(fs::is_fifo(path)) << path.filename().string().substr(0, 80) << " is still a pipe";
   const std::string actual = read_file(path);
   EXPECT_TRUE(actual == expected) << path.filename().string().substr(0, 80) << ": " << actual.size()
                                   << " bytes, expected " << expected.size() << "; starts with "
