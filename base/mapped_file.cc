@@ -110,7 +110,8 @@ std::optional<MappedFile> MappedFile::map(const std::string& name, std::size_t f
   return map(file, name, from_bytes);
 }
 
-std::optional<MappedFile> MappedFile::map(FileDescriptor& file, const std::string& name, std::size_t from_bytes) {
+std::optional<MappedFile> MappedFile::map(FileDescriptor& file, const std::string& name,
+                                          std::size_t from_bytes) {
   struct stat info;
   const bool fits = ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
                     static_cast<std::uint64_t>(info.st_size) >= from_bytes;

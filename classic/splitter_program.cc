@@ -82,13 +82,16 @@ class BlockSplitter {
    public:
     // Never a null pointer, which the C library's functions may not be
     // given even for no bytes.
-    std::string_view view() const { return size_ == 0 ? std::string_view("", 0) : std::string_view(room_.data(), size_); }
+    std::string_view view() const {
+      return size_ == 0 ? std::string_view("", 0) : std::string_view(room_.data(), size_);
+    }
     std::size_t size() const { return size_; }
     void clear() { size_ = 0; }
     void resize_down(std::size_t size) { size_ = size; }
     void append(std::string_view bytes) {
       if (bytes.empty()) return;
-      if (bytes.size() > room_.capacity() - size_) room_.reserve(std::max(room_.capacity() * 2, size_ + bytes.size()));
+      if (bytes.size() > room_.capacity() - size_)
+        room_.reserve(std::max(room_.capacity() * 2, size_ + bytes.size()));
       std::memcpy(room_.data() + size_, bytes.data(), bytes.size());
       size_ += bytes.size();
     }
@@ -207,7 +210,8 @@ class BlockSplitter {
       // Only the bytes just read are searched: a long line costs no more.
       const std::string_view bytes = block.view();
       const void* feed = ::memrchr(bytes.data() + before, '\n', bytes.size() - before);
-      if (feed != nullptr) lines_end = static_cast<std::size_t>(static_cast<const char*>(feed) - bytes.data()) + 1;
+      if (feed != nullptr)
+        lines_end = static_cast<std::size_t>(static_cast<const char*>(feed) - bytes.data()) + 1;
       if (lines_end > 0 && bytes.size() >= kReadSize) {
         carried_.assign(bytes.substr(lines_end));
         block.resize_down(lines_end);

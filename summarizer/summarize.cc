@@ -259,7 +259,8 @@ namespace {
 // Hands `add` the selected sentences of [begin, end) in order, `reader` at
 // sentence `begin`.
 template <typename Add>
-void for_selected(const Summary& summary, std::size_t begin, std::size_t end, SentenceTexts& reader, Add&& add) {
+void for_selected(const Summary& summary, std::size_t begin, std::size_t end, SentenceTexts& reader,
+                  Add&& add) {
   std::string_view sentence;
   for (std::size_t i = begin; i < end; ++i) {
     // The sentences up to the next selected one are passed over at once.

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -390,4 +390,3 @@ TEST(PageBufferTest, GrowsKeepingItsBytes) {
 
 }  // namespace
 }  // namespace kernova::base
-

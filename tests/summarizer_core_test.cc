@@ -209,7 +209,8 @@ TEST(SummarizerLoadTest, AVeryLongSentenceLoadsAsItsWordsInShortSentencesDo) {
       loaded.stems.push_back(std::move(stems));
     }
     EXPECT_EQ(reader.position(), corpus.stems.data() + corpus.stems.size());
-    for (std::uint32_t id = 0; id < vocabulary.stem_count(); ++id) loaded.stem_bytes.emplace_back(vocabulary.stem(id));
+    for (std::uint32_t id = 0; id < vocabulary.stem_count(); ++id)
+      loaded.stem_bytes.emplace_back(vocabulary.stem(id));
     return loaded;
   };
   method::Vocabulary short_vocabulary(english_edition());

@@ -193,7 +193,8 @@ TEST(SentenceFileTest, AnExtractWrittenInPiecesIsTheExtract) {
     std::string written;
     for (const std::string& piece : pieces) written += piece;
     const std::string expected = extract_text(summary);
-    EXPECT_TRUE(written == expected) << written.size() << " bytes written, " << expected.size() << " expected";
+    EXPECT_TRUE(written == expected) << written.size() << " bytes written, " << expected.size()
+                                     << " expected";
     if (input == 1) {
       ASSERT_NE(expected.find(long_sentence), std::string::npos);
       EXPECT_EQ(std::count(pieces.begin(), pieces.end(), long_sentence + "."), 1);
