@@ -6,7 +6,8 @@
 #   kernova summarize of 32 MB of ". ", in every format: under 10 x its size;
 #   kernova summarize of 50 MB of hard-wrapped prose, as a file, through a
 #   pipe, in UTF-8 (also with typographic quotes and dashes, also condensed),
-#   with CR LF line ends and as one line: under 1.5 x its size + 10 MB.
+#   with CR LF line ends, as one line and as one sentence (no line end, no
+#   sentence end): under 1.5 x its size + 10 MB.
 # Prints one line per case, "ok" or "OVER" at the end.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -52,14 +53,15 @@ rm "$work/dots.txt"
 # Prose that is decoded before it is split: the license texts are
 # hard-wrapped, and made UTF-8 (an accent on many words; typographic quotes,
 # apostrophes and dashes, which ISO 8859-1 lacks) or CR LF; or one line
-# without a line end.
+# without a line end, or one sentence without a sentence end.
 "$here/make_text.sh" "$work/prose.txt" 50
 sed 's/e /\xc3\xa9 /g' "$work/prose.txt" > "$work/utf8.txt"
 sed -e 's/"\([^"]*\)"/\xe2\x80\x9c\1\xe2\x80\x9d/g' -e "s/'/\xe2\x80\x99/g" -e 's/ -- / \xe2\x80\x94 /g' \
   -e 's/s /s\xe2\x80\x99 /3' "$work/prose.txt" > "$work/quotes.txt"
 sed 's/$/\r/' "$work/prose.txt" > "$work/crlf.txt"
 tr '\n' ' ' < "$work/prose.txt" > "$work/one_line.txt"
-for kind in prose utf8 quotes crlf one_line; do
+tr '\n.!?' '    ' < "$work/prose.txt" > "$work/one_sentence.txt"
+for kind in prose utf8 quotes crlf one_line one_sentence; do
   size_kb=$(($(stat -c %s "$work/$kind.txt") / 1024))
   peak $((3 * size_kb / 2 + 10 * 1024)) "kernova summarize, ${size_kb} KB of $kind" \
     "$bin/kernova" summarize --rate 0.7 "$work/$kind.txt"
