@@ -60,7 +60,9 @@ sed -e 's/"\([^"]*\)"/\xe2\x80\x9c\1\xe2\x80\x9d/g' -e "s/'/\xe2\x80\x99/g" -e '
   -e 's/s /s\xe2\x80\x99 /3' "$work/prose.txt" > "$work/quotes.txt"
 sed 's/$/\r/' "$work/prose.txt" > "$work/crlf.txt"
 tr '\n' ' ' < "$work/prose.txt" > "$work/one_line.txt"
-tr '\n.!?' '    ' < "$work/prose.txt" > "$work/one_sentence.txt"
+# No line end, no . ! or ?, and no double quote (before a capital, one ends
+# a sentence too).
+tr '\n.!?"' '     ' < "$work/prose.txt" > "$work/one_sentence.txt"
 for kind in prose utf8 quotes crlf one_line one_sentence; do
   size_kb=$(($(stat -c %s "$work/$kind.txt") / 1024))
   peak $((3 * size_kb / 2 + 10 * 1024)) "kernova summarize, ${size_kb} KB of $kind" \
