@@ -96,7 +96,10 @@ std::string format_eval(const std::vector<EvalPair>& pairs, OutputFormat format)
         out += name;
         for (int k = 0; k < 3; ++k) {
           const api::RougeScore& s = column(scores, k);
-          out += "\t" + number(s.recall, 6) + "\t" + number(s.precision, 6) + "\t" + number(s.f, 6);
+          for (const double value : {s.recall, s.precision, s.f}) {
+            out += '\t';
+            out += number(value, 6);
+          }
         }
         out += "\n";
       };
