@@ -51,6 +51,7 @@ bool LineBlocks::next(std::string_view& block) {
   // The block is read afresh from its first byte: the part of a line that
   // ended the previous read is read again rather than moved.
   std::size_t filled = 0;
+  std::size_t searched = 0;  // of those, the bytes known to hold no line feed
   for (;;) {
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(capacity_, end_ - at_));
     const ssize_t got = read_at(file_->file_->get(), buffer_.data() + filled, wanted - filled,
@@ -70,12 +71,13 @@ bool LineBlocks::next(std::string_view& block) {
       at_ = end_;
       return true;
     }
-    if (const void* feed = ::memrchr(buffer_.data(), '\n', filled)) {
+    if (const void* feed = ::memrchr(buffer_.data() + searched, '\n', filled - searched)) {
       const std::size_t size = static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.data()) + 1;
       block = std::string_view(buffer_.data(), size);
       at_ += size;
       return true;
     }
+    searched = filled;
     // One line fills the buffer: it grows, keeping what was read, up to
     // what is left of the stretch at most.
     capacity_ = static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t{capacity_} * 2, end_ - at_));
