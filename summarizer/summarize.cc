@@ -272,16 +272,6 @@ void for_selected(const Summary& summary, std::size_t begin, std::size_t end, Se
   }
 }
 
-// Appends to `text` the selected sentences of [begin, end), each followed
-// by a line feed.
-void append_selected(const Summary& summary, std::size_t begin, std::size_t end, SentenceTexts& reader,
-                     std::string& text) {
-  for_selected(summary, begin, end, reader, [&text](std::string_view sentence) {
-    text += sentence;
-    text += '\n';
-  });
-}
-
 // Gathers sentences, each followed by a line feed, into pieces of about
 // kPiece bytes for `write`; a sentence that long goes on its own, as it
 // lies in the sentence file's block.
@@ -313,21 +303,7 @@ class ExtractPieces {
 
 std::string extract_text(const Summary& summary) {
   std::string text;
-  SentenceTexts reader = summary.texts();
-  const std::size_t middle = summary.second_half;
-  if (middle == 0 || middle >= summary.size()) {
-    append_selected(summary, 0, summary.size(), reader, text);
-    return text;
-  }
-  // Each half read by its own thread, from where its text begins.
-  std::string second;
-  base::side_by_side([&] { append_selected(summary, 0, middle, reader, text); },
-                     [&] {
-                       SentenceTexts second_reader = summary.texts();
-                       second_reader.start_at(summary.second_half_file, summary.second_half_byte);
-                       append_selected(summary, middle, summary.size(), second_reader, second);
-                     });
-  text += second;
+  write_extract(summary, [&text](std::string_view bytes) { text += bytes; });
   return text;
 }
 
@@ -341,12 +317,18 @@ void write_extract(const Summary& summary, const std::function<void(std::string_
     pieces.flush();
     return;
   }
+  // Each half read by its own thread, from where its text begins; the
+  // second's sentences wait in memory for the first's.
   std::string second;
   base::side_by_side([&] { for_selected(summary, 0, middle, reader, add); },
                      [&] {
                        SentenceTexts second_reader = summary.texts();
                        second_reader.start_at(summary.second_half_file, summary.second_half_byte);
-                       append_selected(summary, middle, summary.size(), second_reader, second);
+                       for_selected(summary, middle, summary.size(), second_reader,
+                                    [&second](std::string_view sentence) {
+                                      second += sentence;
+                                      second += '\n';
+                                    });
                      });
   pieces.flush();
   if (!second.empty()) write(second);

@@ -165,9 +165,10 @@ TEST(SentenceFileTest, OpenFilesSummarizeAsTheSameBytesInMemory) {
 // lines around the inline search's 16 and 32 bytes, a file's first line,
 // an unended last line, several files, blocks of every size.
 // The extract handed on in pieces, as the classic programs write it, is the
-// extract: from a summary read back in two halves side by side, and from
-// one whose sentence of megabytes comes as a piece of its own, as it was
-// read (never gathered into a larger piece first).
+// extract of the same sentences held in memory and read in one go: from a
+// summary read back in two halves side by side, and from one whose
+// sentence of megabytes comes as a piece of its own, as it was read (never
+// gathered into a larger piece first).
 TEST(SentenceFileTest, AnExtractWrittenInPiecesIsTheExtract) {
   std::string halves;  // over 1 MB of short lines: loaded in two halves
   for (int i = 0; halves.size() < 1200000; ++i) {
@@ -192,7 +193,10 @@ TEST(SentenceFileTest, AnExtractWrittenInPiecesIsTheExtract) {
     write_extract(summary, [&pieces](std::string_view bytes) { pieces.emplace_back(bytes); });
     std::string written;
     for (const std::string& piece : pieces) written += piece;
-    const std::string expected = extract_text(summary);
+    // The same sentences held in memory, read back in one piece.
+    Summary in_memory = summarize(english_edition(), inputs[input], options);
+    in_memory.second_half = 0;
+    const std::string expected = extract_text(in_memory);
     EXPECT_TRUE(written == expected) << written.size() << " bytes written, " << expected.size()
                                      << " expected";
     if (input == 1) {
