@@ -5,6 +5,10 @@
 #include <cstring>
 #include <exception>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/side_by_side.h"
 #include "base/utf8.h"
 
@@ -56,10 +60,26 @@ char32_t code_point_at(std::string_view bytes, std::size_t i, std::size_t length
   }
 }
 
-// Passes over ASCII from bytes[i] eight bytes at a time: the index of the
-// first group of eight that holds a byte above ASCII, or of the last few
-// bytes that make no group.
+// The two bytes at bytes[i] are a valid sequence of two (U+0080 to
+// U+07FF), the form of every letter of ISO 8859-1 beyond ASCII: the
+// common case, told without the full table.
+bool two_byte_sequence_at(std::string_view bytes, std::size_t i) {
+  const auto c = static_cast<unsigned char>(bytes[i]);
+  return c >= 0xC2 && c <= 0xDF && i + 1 < bytes.size() &&
+         is_continuation(static_cast<unsigned char>(bytes[i + 1]));
+}
+
+// Passes over ASCII from bytes[i], sixteen (or eight) bytes at a time: an
+// index at or before the first byte above ASCII, past every group of bytes
+// found to be ASCII (at most a few bytes before the text's end are left).
 std::size_t skip_ascii(std::string_view bytes, std::size_t i) {
+#if defined(__SSE2__)
+  for (; i + 16 <= bytes.size(); i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(chunk));
+    if (high != 0) return i + static_cast<std::size_t>(__builtin_ctz(high));
+  }
+#endif
   for (; i + 8 <= bytes.size(); i += 8) {
     std::uint64_t eight;
     std::memcpy(&eight, bytes.data() + i, sizeof eight);
@@ -84,6 +104,60 @@ std::size_t plain_run_end(std::string_view bytes, std::size_t i, std::size_t lim
   }
   while (i < limit && static_cast<unsigned char>(bytes[i]) < 0x80 && bytes[i] != '\r') ++i;
   return i;
+}
+
+// Moves the first and the last sizeof(Word) of `n` bytes (at most twice
+// as many) from `from` to `to`, loading both words before either store:
+// the ranges may overlap.
+template <typename Word>
+inline void move_two_words(char* to, const char* from, std::size_t n) {
+  Word head;
+  Word tail;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+}
+
+// Moves `n` bytes, fewer than 16, from `from` to `to` (they may overlap),
+// in words rather than by a call, which costs more than so short a copy.
+inline void move_short(char* to, const char* from, std::size_t n) {
+  if (n >= 8) {
+    move_two_words<std::uint64_t>(to, from, n);
+  } else if (n >= 4) {
+    move_two_words<std::uint32_t>(to, from, n);
+  } else {
+    char bytes[3];
+    for (std::size_t k = 0; k < n; ++k) bytes[k] = from[k];
+    for (std::size_t k = 0; k < n; ++k) to[k] = bytes[k];
+  }
+}
+
+// Moves the run of plain bytes from data[i] (up to `limit` at most) to
+// `dest`, which lies at or before data + i, and returns the run's end. The
+// bytes are looked at and moved sixteen at a time; a store never reaches
+// bytes not yet read, as `dest` is behind them.
+std::size_t move_plain_run(char* data, std::size_t i, std::size_t limit, char* dest) {
+  const std::size_t start = i;
+  const bool moving = dest != data + i;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (; i + 16 <= limit; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    // The top bit of a byte above ASCII is set, and so is every bit of a CR.
+    const auto stops =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(chunk, _mm_cmpeq_epi8(chunk, cr))));
+    if (stops != 0) {
+      const auto plain = static_cast<std::size_t>(__builtin_ctz(stops));
+      if (moving) move_short(dest + (i - start), data + i, plain);
+      return i + plain;
+    }
+    if (moving) _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + (i - start)), chunk);
+  }
+#endif
+  const std::size_t end = plain_run_end(std::string_view(data, limit), i, limit);
+  if (moving) std::memmove(dest + (i - start), data + i, end - i);
+  return end;
 }
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
@@ -159,8 +233,7 @@ std::size_t decode_utf8_run(char* data, std::size_t from, std::size_t to, std::s
   std::size_t i = from;
   std::size_t written = 0;
   while (i < to) {
-    const std::size_t plain_end = plain_run_end(bytes, i, to);
-    if (out + written != i) std::memmove(target + written, data + i, plain_end - i);
+    const std::size_t plain_end = move_plain_run(data, i, to, target + written);
     written += plain_end - i;
     i = plain_end;
     if (i == to) break;
@@ -176,7 +249,7 @@ std::size_t decode_utf8_run(char* data, std::size_t from, std::size_t to, std::s
       ++i;
       continue;
     }
-    const std::size_t length = sequence_length(bytes, i);
+    const std::size_t length = two_byte_sequence_at(bytes, i) ? 2 : sequence_length(bytes, i);
     if (length == 0) throw Error("not valid UTF-8 (byte " + std::to_string(base + i + 1) + ")");
     const char32_t code_point = code_point_at(bytes, i, length);
     char byte = stand_in_for(code_point);
@@ -307,7 +380,7 @@ std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
     // Runs of ASCII, the most of most texts, eight bytes at a time.
     i = skip_ascii(bytes, i);
     if (i == bytes.size()) break;
-    const std::size_t length = sequence_length(bytes, i);
+    const std::size_t length = two_byte_sequence_at(bytes, i) ? 2 : sequence_length(bytes, i);
     if (length == 0) return i;
     i += length;
   }

@@ -63,6 +63,11 @@ TEST(KernovaCodecTest, FindsTheFirstInvalidUtf8Byte) {
       {"abcdefg\xC3\xA9" "abcdefgh\xFF", 17},
       {std::string(20, 'a') + "\xE2\x80", 20},
       {"abcdefg\xF0\x9F\x98\x80" "abcdefghij", std::nullopt},
+      // and sixteen at a time: a fault in a group's last byte, a sequence
+      // cut short after groups of ASCII, a fault after a sequence.
+      {std::string(31, 'a') + "\xFF" + std::string(20, 'a'), 31},
+      {std::string(35, 'a') + "\xC3(", 35},
+      {std::string(31, 'b') + "\xC3\xA9" + std::string(17, 'c') + "\x80", 50},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(escape(c.bytes));
@@ -146,6 +151,60 @@ TEST(KernovaCodecTest, DecodesAndWritesBack) {
   const DecodedText latin1 = decode("caf\xE9\r\n\x80\r", api::Encoding::kAutomatic);
   EXPECT_FALSE(latin1.utf8);
   EXPECT_EQ(escape(latin1.text), escape("caf\xE9\n\x80\r"));
+}
+
+// Plain bytes are looked at and moved in groups: every length of plain run
+// between two characters that are read otherwise (sequences of two to four
+// bytes, CR LF, a lone CR), across the groups' edges, decodes to what each
+// character decodes to alone, and writes back to the original.
+TEST(KernovaCodecTest, DecodesEveryLengthOfPlainRun) {
+  struct Special {
+    std::string bytes;
+    std::string decoded;
+    bool stand_in;
+  };
+  const Special specials[] = {
+      {"\xC3\xA9", "\xE9", false},
+      {"\xC2\xAB", "\"", true},
+      {kOpenQuote, "\"", true},
+      {kDash, "\x80", true},
+      {kGrin, "\x80", true},
+      {"\r\n", "\n", false},
+      {"\r", "\r", false},
+  };
+  std::string original;
+  std::string expected;
+  std::string written_back;  // the original, each CR LF a line end
+  std::vector<std::size_t> stand_ins;
+  for (std::size_t run = 0; run <= 40; ++run) {
+    for (const Special& special : specials) {
+      for (std::size_t k = 0; k < run; ++k) original += static_cast<char>('a' + (run + k) % 26);
+      expected += original.substr(original.size() - run);
+      written_back += original.substr(original.size() - run);
+      original += special.bytes;
+      if (special.stand_in) stand_ins.push_back(expected.size());
+      expected += special.decoded;
+      written_back += special.bytes == "\r\n" ? std::string("\n") : special.bytes;
+    }
+  }
+  const DecodedText copy = decode_as(original, Form::kUtf8);
+  const DecodedText in_place = decode_in_place(std::string(original), Reading{Form::kUtf8, 0});
+  for (const DecodedText* decoded : {&copy, &in_place}) {
+    EXPECT_EQ(escape(decoded->text), escape(expected));
+    std::vector<std::size_t> found;
+    for (const StandIn stand_in : decoded->stand_ins) found.push_back(stand_in.position());
+    EXPECT_EQ(found, stand_ins);
+    std::string back;
+    append_original(*decoded, 0, decoded->text.size(), back);
+    EXPECT_EQ(escape(back), escape(written_back));
+    // The shifts noted on the way tell each character's bytes as walking
+    // the bytes themselves does.
+    SourceWalker by_shifts(*decoded);
+    SourceWalker by_bytes(original, Form::kUtf8);
+    for (std::size_t p = 0; p <= decoded->text.size(); ++p) {
+      ASSERT_EQ(by_shifts.source_of(p), by_bytes.source_of(p)) << p;
+    }
+  }
 }
 
 TEST(KernovaCodecTest, UnwrapsParagraphs) {
