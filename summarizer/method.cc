@@ -442,7 +442,8 @@ std::size_t count_feeds(std::string_view bytes) {
 void count_pieces(std::span<const Piece> pieces, LineCount& count, bool exact) {
   LineBlocks blocks;
   for (const Piece& piece : pieces) {
-    blocks.reset(*piece.file, piece.begin, piece.end);
+    // Feeds alone are counted in a long line's parts too.
+    blocks.reset(*piece.file, piece.begin, piece.end, !exact);
     bool file_start = piece.begin == 0;
     for (std::string_view block; blocks.next(block);) {
       if (exact) {
@@ -450,7 +451,8 @@ void count_pieces(std::span<const Piece> pieces, LineCount& count, bool exact) {
       } else {
         const std::size_t feeds = count_feeds(block);
         count.feeds += feeds;
-        count.sentences += feeds + (!block.empty() && block.back() != '\n' ? 1 : 0);
+        const bool unended = !block.empty() && block.back() != '\n' && !blocks.line_goes_on();
+        count.sentences += feeds + (unended ? 1 : 0);
       }
       file_start = false;
     }
@@ -545,50 +547,79 @@ void reserve_for(Corpus& corpus, std::size_t sentences, std::size_t bytes, std::
 // A line longer than this is loaded by load_long_line.
 constexpr std::size_t kLongLineBytes = std::size_t{1} << 16;
 
-// Loads `line`, one sentence, as load_lines would, a few thousand words at
-// a time: a text with no sentence end for megabytes makes a sentence of
-// millions of words, whose lookups all at once would take many times the
-// text's size. Its stems are written after room for the largest count,
-// and moved up to the count once it is known.
-[[gnu::noinline]] void load_long_line(std::string_view line, Vocabulary& vocabulary, Corpus& corpus) {
-  constexpr std::size_t kChunkWords = 4096;
-  constexpr std::size_t kMostNumberBytes = 10;
-  std::vector<std::string_view> words;
-  std::vector<Vocabulary::Word> infos;
-  words.reserve(kChunkWords);
-  const std::size_t head = corpus.stems.size();
-  corpus.stems.resize(head + kMostNumberBytes);
-  std::int64_t count = 0;
-  std::uint64_t kept_stems = 0;
-  const auto load_words = [&] {
-    look_up(words, infos, vocabulary, corpus);
-    const std::size_t used = corpus.stems.size();
-    corpus.stems.resize(used + kMostNumberBytes * infos.size());
-    std::uint8_t* at = corpus.stems.data() + used;
-    for (const Vocabulary::Word& info : infos) {
-      ++corpus.frequency[info.stem];
+// Loads one sentence, as load_lines would, from parts of it that each end
+// where no word goes on, a few thousand words at a time: a text with no
+// sentence end for megabytes makes a sentence of millions of words, whose
+// lookups all at once would take many times the text's size, and whose
+// bytes need not be held at once either. Its stems are written after room
+// for the largest count, and moved up to the count once it is known.
+class LongSentence {
+ public:
+  LongSentence(Vocabulary& vocabulary, Corpus& corpus)
+      : vocabulary_(vocabulary), corpus_(corpus), head_(corpus.stems.size()) {
+    words_.reserve(kChunkWords);
+    corpus_.stems.resize(head_ + kMostNumberBytes);
+  }
+
+  // The next part of the sentence, which ends after a byte that is not a
+  // letter, or where the sentence ends.
+  void add(std::string_view part) {
+    for_each_word(part, [this](std::string_view word) {
+      words_.push_back(word);
+      if (words_.size() == kChunkWords) load_words();
+    });
+    // The words view `part`: they are loaded before it goes.
+    load_words();
+  }
+
+  // The sentence is whole: its count goes in front of its stems.
+  void finish() {
+    std::uint8_t number[kMostNumberBytes];
+    const auto number_size = static_cast<std::size_t>(Corpus::put(kept_stems_, number) - number);
+    std::uint8_t* const data = corpus_.stems.data() + head_;
+    const std::size_t stem_bytes = corpus_.stems.size() - head_ - kMostNumberBytes;
+    std::memmove(data + number_size, data + kMostNumberBytes, stem_bytes);
+    std::memcpy(data, number, number_size);
+    corpus_.stems.resize(head_ + number_size + stem_bytes);
+    corpus_.sentences.add(count_);
+    corpus_.size_text += count_;
+  }
+
+ private:
+  static constexpr std::size_t kChunkWords = 4096;
+  static constexpr std::size_t kMostNumberBytes = 10;
+
+  void load_words() {
+    if (words_.empty()) return;
+    look_up(words_, infos_, vocabulary_, corpus_);
+    const std::size_t used = corpus_.stems.size();
+    corpus_.stems.resize(used + kMostNumberBytes * infos_.size());
+    std::uint8_t* at = corpus_.stems.data() + used;
+    for (const Vocabulary::Word& info : infos_) {
+      ++corpus_.frequency[info.stem];
       if (info.stopword) continue;
       at = Corpus::put(info.stem, at);
-      ++kept_stems;
+      ++kept_stems_;
     }
-    corpus.stems.resize(static_cast<std::size_t>(at - corpus.stems.data()));
-    count += static_cast<std::int64_t>(words.size());
-    words.clear();
-  };
-  for_each_word(line, [&](std::string_view word) {
-    words.push_back(word);
-    if (words.size() == kChunkWords) load_words();
-  });
-  load_words();
-  std::uint8_t number[kMostNumberBytes];
-  const auto number_size = static_cast<std::size_t>(Corpus::put(kept_stems, number) - number);
-  std::uint8_t* const data = corpus.stems.data() + head;
-  const std::size_t stem_bytes = corpus.stems.size() - head - kMostNumberBytes;
-  std::memmove(data + number_size, data + kMostNumberBytes, stem_bytes);
-  std::memcpy(data, number, number_size);
-  corpus.stems.resize(head + number_size + stem_bytes);
-  corpus.sentences.add(count);
-  corpus.size_text += count;
+    corpus_.stems.resize(static_cast<std::size_t>(at - corpus_.stems.data()));
+    count_ += static_cast<std::int64_t>(words_.size());
+    words_.clear();
+  }
+
+  Vocabulary& vocabulary_;
+  Corpus& corpus_;
+  const std::size_t head_;  // where the count goes
+  std::vector<std::string_view> words_;
+  std::vector<Vocabulary::Word> infos_;
+  std::int64_t count_ = 0;
+  std::uint64_t kept_stems_ = 0;
+};
+
+// Loads `line`, one sentence held whole, as load_lines would.
+[[gnu::noinline]] void load_long_line(std::string_view line, Vocabulary& vocabulary, Corpus& corpus) {
+  LongSentence sentence(vocabulary, corpus);
+  sentence.add(line);
+  sentence.finish();
 }
 
 // Loads the lines of `text`; the first keeps its blanks when `file_start`.
@@ -693,9 +724,35 @@ struct StemMark {
 // stretch) in parts of whole lines of about as many bytes as a file's.
 void load_piece(const Piece& piece, LineBlocks& blocks, Vocabulary& vocabulary, Corpus& corpus,
                 std::vector<StemMark>* marks = nullptr) {
-  blocks.reset(*piece.file, piece.begin, piece.end);
+  blocks.reset(*piece.file, piece.begin, piece.end, true);
   bool file_start = piece.begin == 0;
+  // A line too long for the reader's buffer comes in parts: the sentence
+  // it holds is loaded part by part. Until its first byte that is not a
+  // blank or a tab, it is not yet known to hold a sentence: a line of
+  // blanks is passed over as next_line passes over it (but the first line
+  // of a file, which keeps its blanks).
+  std::optional<LongSentence> long_sentence;
+  bool in_long_line = false;
   for (std::string_view block; blocks.next(block);) {
+    if (!in_long_line && blocks.line_goes_on()) {
+      in_long_line = true;
+      if (file_start) long_sentence.emplace(vocabulary, corpus);
+      file_start = false;
+    }
+    if (in_long_line) {
+      const std::size_t feed = blocks.line_goes_on() ? std::string_view::npos : block.find('\n');
+      const std::string_view part = block.substr(0, feed);
+      if (!long_sentence && part.find_first_not_of(" \t") != std::string_view::npos) {
+        long_sentence.emplace(vocabulary, corpus);
+      }
+      if (long_sentence) long_sentence->add(part);
+      if (blocks.line_goes_on()) continue;
+      if (long_sentence) long_sentence->finish();
+      long_sentence.reset();
+      in_long_line = false;
+      block.remove_prefix(feed == std::string_view::npos ? block.size() : feed + 1);
+      if (marks != nullptr) marks->push_back(StemMark{corpus.sentences.size(), corpus.stems.size()});
+    }
     while (!block.empty()) {
       // A part that ends just after a line feed is loaded as a block of a
       // file is: the next part's first line is not its file's.

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "language/language.h"
+
 namespace kernova::summarizer {
 
 SentenceFile::SentenceFile(FileDescriptor file, std::uint64_t size, std::size_t block_bytes)
@@ -31,13 +33,16 @@ FileDescriptor unnamed_temporary_file() {
   return FileDescriptor(::open(folder, O_TMPFILE | O_EXCL | O_RDWR | O_CLOEXEC, 0600));
 }
 
-void LineBlocks::reset(const SentenceFile& file, std::uint64_t begin, std::uint64_t end) {
+void LineBlocks::reset(const SentenceFile& file, std::uint64_t begin, std::uint64_t end, bool parts) {
   file_ = &file;
   end_ = std::min(end, file.size());
   at_ = std::min(begin, end_);
+  parts_ = parts;
+  goes_on_ = false;
 }
 
 bool LineBlocks::next(std::string_view& block) {
+  goes_on_ = false;
   if (file_ == nullptr || at_ >= end_) return false;
   if (file_->in_memory()) {
     block = file_->bytes().substr(static_cast<std::size_t>(at_), static_cast<std::size_t>(end_ - at_));
@@ -76,6 +81,18 @@ bool LineBlocks::next(std::string_view& block) {
       block = std::string_view(buffer_.data(), size);
       at_ += size;
       return true;
+    }
+    if (parts_) {
+      // The line is handed out up to its last byte read that ends no word;
+      // the rest is read again with the next part.
+      std::size_t cut = filled;
+      while (cut > 0 && language::is_letter(buffer_.data()[cut - 1])) --cut;
+      if (cut > 0) {
+        block = std::string_view(buffer_.data(), cut);
+        at_ += cut;
+        goes_on_ = true;
+        return true;
+      }
     }
     searched = filled;
     // One line fills the buffer: it grows, keeping what was read, up to

@@ -80,14 +80,24 @@ FileDescriptor unnamed_temporary_file();
 class LineBlocks {
  public:
   // Starts on bytes [begin, end) of `file`, which must outlive the reading.
-  void reset(const SentenceFile& file, std::uint64_t begin, std::uint64_t end);
+  // With `parts`, a line longer than the buffer of an open file is handed
+  // out in parts rather than held whole: each part but the last ends just
+  // after a byte that is not a letter (so that no word is cut), and
+  // line_goes_on() tells that the line goes on in the next block. A line
+  // with no such byte in the buffer grows it, as any line does otherwise.
+  void reset(const SentenceFile& file, std::uint64_t begin, std::uint64_t end, bool parts = false);
   // The next block; false when the stretch is done.
   bool next(std::string_view& block);
+  // The block last handed out is the part of a line that goes on in the
+  // next block (never when reset without `parts`).
+  bool line_goes_on() const { return goes_on_; }
 
  private:
   const SentenceFile* file_ = nullptr;
   std::uint64_t at_ = 0;
   std::uint64_t end_ = 0;
+  bool parts_ = false;
+  bool goes_on_ = false;
   base::PageBuffer buffer_;
   std::size_t capacity_ = 0;  // of the blocks read: the buffer may hold more
 };

@@ -147,7 +147,8 @@ TEST(SummarizerLoadTest, LinesBecomeSentences) {
     EXPECT_EQ(render_loaded(SentenceFile(c.file), corpus), c.sentences);
     EXPECT_EQ(corpus.size_text, c.size_text);
     // The same from an open file read a few bytes at a time: lines cross
-    // the blocks' edges, and the longest outgrow them.
+    // the blocks' edges, most come in parts, and the longest words outgrow
+    // the blocks.
     for (std::size_t block_bytes : {1, 3, 7}) {
       SCOPED_TRACE(block_bytes);
       const std::vector<SentenceFile> files = [&] {
@@ -168,8 +169,8 @@ TEST(SummarizerLoadTest, LinesBecomeSentences) {
 // sentence end for megabytes makes one of millions) is loaded in parts. It
 // must come out as one sentence holding, in order, the stems its words give
 // in short sentences, with the same stem ids and frequencies; from memory,
-// and from a file read a few kilobytes at a time, whose buffer must grow to
-// hold the line.
+// and from a file read a few kilobytes at a time, which hands the line out
+// in parts.
 TEST(SummarizerLoadTest, AVeryLongSentenceLoadsAsItsWordsInShortSentencesDo) {
   // Stopwords, capitals, words met again and new words all along the line.
   std::vector<std::string> words;

@@ -39,14 +39,16 @@ std::vector<SentenceFile> open_files_of(const std::vector<std::string>& files, s
   return open;
 }
 
-// The blocks of [begin, end) joined by '|'.
-std::string blocks_of(const SentenceFile& file, std::uint64_t begin, std::uint64_t end) {
+// The blocks of [begin, end) joined by '|', read with `parts` as given; a
+// block whose line goes on in the next is followed by '+'.
+std::string blocks_of(const SentenceFile& file, std::uint64_t begin, std::uint64_t end, bool parts = false) {
   LineBlocks blocks;
-  blocks.reset(file, begin, end);
+  blocks.reset(file, begin, end, parts);
   std::string out;
   for (std::string_view block; blocks.next(block);) {
     if (!out.empty()) out += '|';
     out += escape(std::string(block));
+    if (blocks.line_goes_on()) out += '+';
   }
   return out;
 }
@@ -89,6 +91,32 @@ TEST(SentenceFileTest, BlocksAreWholeLinesOfTheStretch) {
     const std::uint64_t end = std::min<std::uint64_t>(c.end, c.file.size());
     const std::string whole = c.file.substr(c.begin, end - c.begin);
     EXPECT_EQ(blocks_of(SentenceFile(c.file), c.begin, c.end), escape(whole));
+  }
+}
+
+// Read in parts, a line longer than the buffer is handed out up to its
+// last byte that ends no word, the rest read again with the next part; a
+// word as long as the buffer still grows it; whole lines come as before.
+TEST(SentenceFileTest, ALongLineComesInPartsThatCutNoWord) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::size_t block_bytes;
+    std::string blocks;
+  };
+  const Case cases[] = {
+      {"parts end after a blank", "ab cd ef\nxy\n", 4, "ab +|cd +|ef\\n|xy\\n"},
+      {"or after any byte that is no letter", "ab,cd.ef\n", 4, "ab,+|cd.+|ef\\n"},
+      {"the part that ends the stretch ends the line", "ab cd ef", 4, "ab +|cd +|ef"},
+      // The buffer doubles (3, 6, 12) until the word ends in it.
+      {"a word longer than the buffer", "abcdefgh ij\nkl\n", 3, "abcdefgh ij\\n|kl\\n"},
+      {"whole lines as without parts", "ab\ncd\nef\n", 6, "ab\\ncd\\n|ef\\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(blocks_of(open_file_of(c.file, c.block_bytes), 0, c.file.size(), true), c.blocks);
+    // Held in memory, the stretch is one block still.
+    EXPECT_EQ(blocks_of(SentenceFile(c.file), 0, c.file.size(), true), escape(c.file));
   }
 }
 
