@@ -6,6 +6,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -89,6 +90,39 @@ struct FilledHugePageAllocator {
   bool operator==(const FilledHugePageAllocator<U>&) const {
     return true;
   }
+};
+
+// Gives back to the system, as the bytes of a stretch of memory are read
+// from its front, the whole pages read so far; what the pages held is then
+// only freed.
+class FrontRelease {
+ public:
+  // Whole huge pages: part of one would be kept until the system splits
+  // it, which it does only when memory runs short.
+  static constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  // Memory that is not asked for huge pages has pages of this size at least.
+  static constexpr std::uintptr_t kSmallPage = std::uintptr_t{4} << 10;
+
+  // `page`: the size of the pages given back, a power of 2.
+  FrontRelease(const void* begin, std::size_t bytes, std::uintptr_t page = kHugePage)
+      : page_(page),
+        begin_(reinterpret_cast<std::uintptr_t>(begin)),
+        end_(begin_ + bytes),
+        done_((begin_ + page_ - 1) & ~(page_ - 1)) {}
+
+  // The first `bytes` bytes have been read.
+  void upto(std::size_t bytes) {
+    const std::uintptr_t until = std::min(begin_ + bytes, end_) & ~(page_ - 1);
+    if (until <= done_) return;
+    ::madvise(reinterpret_cast<void*>(done_), until - done_, MADV_DONTNEED);
+    done_ = until;
+  }
+
+ private:
+  std::uintptr_t page_;
+  std::uintptr_t begin_;
+  std::uintptr_t end_;
+  std::uintptr_t done_;  // pages below are given back
 };
 
 }  // namespace kernova::base

@@ -360,7 +360,6 @@ struct Piece {
 
 struct LineCount {
   std::size_t sentences = 0;  // non-empty lines once the blanks that open them go
-  std::size_t feeds = 0;
 };
 
 // Counts the lines of `bytes` into `count`; the first keeps its blanks
@@ -377,7 +376,6 @@ void count_lines(std::string_view bytes, bool file_start, LineCount& count) {
       while (text < line_end && (*text == ' ' || *text == '\t')) ++text;
     }
     if (line_end > text) ++count.sentences;
-    if (feed) ++count.feeds;
     first_line = false;
     p = line_end + 1;
   }
@@ -450,7 +448,6 @@ void count_pieces(std::span<const Piece> pieces, LineCount& count, bool exact) {
         count_lines(block, file_start, count);
       } else {
         const std::size_t feeds = count_feeds(block);
-        count.feeds += feeds;
         const bool unended = !block.empty() && block.back() != '\n' && !blocks.line_goes_on();
         count.sentences += feeds + (unended ? 1 : 0);
       }
@@ -476,7 +473,6 @@ void count_halves(std::span<const Piece> first, std::span<const Piece> second, b
         unknown[h].push_back(piece);
       } else if (whole(piece)) {
         halves[h].sentences += *piece.file->sentence_count();
-        halves[h].feeds += *piece.file->sentence_count();
       }
     }
   }
@@ -508,9 +504,7 @@ void count_halves(std::span<const Piece> first, std::span<const Piece> second, b
     const std::size_t all = *counted->file->sentence_count();
     const std::size_t left = all - std::min(all, part.sentences);
     halves[1 - rest].sentences += part.sentences;
-    halves[1 - rest].feeds += part.feeds;
     halves[rest].sentences += left;
-    halves[rest].feeds += left;
   }
 }
 
@@ -769,39 +763,6 @@ void load_piece(const Piece& piece, LineBlocks& blocks, Vocabulary& vocabulary, 
   }
 }
 
-// Gives back to the system, as the bytes of a stretch of memory are read
-// from its front, the whole pages read so far; what the pages held is then
-// only freed.
-class FrontRelease {
- public:
-  // Whole huge pages: part of one would be kept until the system splits
-  // it, which it does only when memory runs short.
-  static constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  // Memory that is not asked for huge pages has pages of this size at least.
-  static constexpr std::uintptr_t kSmallPage = std::uintptr_t{4} << 10;
-
-  // `page`: the size of the pages given back, a power of 2.
-  FrontRelease(const void* begin, std::size_t bytes, std::uintptr_t page = kHugePage)
-      : page_(page),
-        begin_(reinterpret_cast<std::uintptr_t>(begin)),
-        end_(begin_ + bytes),
-        done_((begin_ + page_ - 1) & ~(page_ - 1)) {}
-
-  // The first `bytes` bytes have been read.
-  void upto(std::size_t bytes) {
-    const std::uintptr_t until = std::min(begin_ + bytes, end_) & ~(page_ - 1);
-    if (until <= done_) return;
-    ::madvise(reinterpret_cast<void*>(done_), until - done_, MADV_DONTNEED);
-    done_ = until;
-  }
-
- private:
-  std::uintptr_t page_;
-  std::uintptr_t begin_;
-  std::uintptr_t end_;
-  std::uintptr_t done_;  // pages below are given back
-};
-
 // The new numbers of stem ids, as Corpus::put writes them, for remap_stems:
 // a number's bytes in the low three bytes of its code, their count in the
 // high byte. Made only for numbers of three bytes or fewer (below 2^21),
@@ -829,7 +790,7 @@ void remap_stems(const Corpus& from, std::size_t begin, std::size_t end, std::si
                  std::span<const std::uint32_t> ids, std::span<const std::uint32_t> codes,
                  std::vector<std::uint8_t>& out) {
   constexpr std::size_t kStep = 1 << 15;  // sentences between two releases
-  FrontRelease stem_bytes(from.stems.data() + begin, end - begin);
+  base::FrontRelease stem_bytes(from.stems.data() + begin, end - begin);
   constexpr std::size_t kMostBytes = 10;  // of a number
   StemReader reader(from, begin);
   // Each number is read, renumbered and written at once, through a buffer
@@ -925,7 +886,7 @@ void append(Corpus& to, Corpus& from, std::size_t count, std::span<const std::ui
   // The stems set aside are not in huge pages: given back in small steps,
   // they take little room beside their copy.
   constexpr std::size_t kCopyStep = std::size_t{256} << 10;
-  FrontRelease aside_bytes(aside.data(), aside.size(), FrontRelease::kSmallPage);
+  base::FrontRelease aside_bytes(aside.data(), aside.size(), base::FrontRelease::kSmallPage);
   for (std::size_t at = 0; at < aside.size(); at += kCopyStep) {
     const std::size_t size = std::min(kCopyStep, aside.size() - at);
     to.stems.insert(to.stems.end(), aside.begin() + static_cast<std::ptrdiff_t>(at),
@@ -943,11 +904,10 @@ void load(std::string_view sentence_file, Vocabulary& vocabulary, Corpus& corpus
 
 std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, Vocabulary& vocabulary,
                                   Corpus& corpus) {
-  // Below this the second thread costs more than it saves; so it does
-  // when the lines are so short that copying the second half's sentence
-  // records into the first's outweighs reading their words.
+  // Below this the second thread costs more than it saves. Lines of a
+  // few bytes are loaded on two threads too: reading their words costs
+  // more than moving the second half's sentence records afterwards.
   constexpr std::size_t kTwoThreadsFrom = std::size_t{1} << 20;
-  constexpr std::size_t kShortestAverageLine = 16;
   std::uint64_t total = 0;
   for (const SentenceFile& file : sentence_files) total += file.size();
   const Cut cut = find_cut(sentence_files, total);
@@ -971,8 +931,7 @@ std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, 
 
   LineCount halves[2];
   count_halves(first, second, total >= kTwoThreadsFrom, halves);
-  const bool two_threads =
-      total >= kTwoThreadsFrom && halves[0].feeds + halves[1].feeds <= total / kShortestAverageLine;
+  const bool two_threads = total >= kTwoThreadsFrom;
   if (!two_threads) {
     first.clear();
     second.clear();
@@ -988,7 +947,9 @@ std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, 
   // growth, when old and new tables are both held and every word is
   // hashed again. A text of fewer words leaves part of the room unused;
   // the reserve stops at a table of 8 MB (512 Ki slots), beyond which the
-  // table grows as it needs.
+  // table grows as it needs. Loaded in two halves, each half's vocabulary
+  // is given half that room: the two then take what one table for the
+  // whole would, and a half that needs more grows its own.
   constexpr std::size_t kBytesPerDistinctWord = 64;
   constexpr std::size_t kMostWordsReserved = std::size_t{3} << 17;
   auto words_in = [](std::uint64_t bytes) {
@@ -1020,7 +981,7 @@ std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, 
         try {
           reserve_for(second_corpus, halves[1].sentences, static_cast<std::size_t>(second_bytes),
                       words_in(second_bytes));
-          second_vocabulary.reserve(words_in(second_bytes));
+          second_vocabulary.reserve(words_in(total) / 2);
           LineBlocks blocks;
           for (std::size_t k = 0; k < second.size(); ++k) {
             load_piece(second[k], blocks, second_vocabulary, second_corpus, &second_marks);
@@ -1038,7 +999,7 @@ std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, 
     }
   }
   try {
-    vocabulary.reserve(words_in(total - second_bytes));
+    vocabulary.reserve(second.empty() ? words_in(total) : words_in(total) / 2);
     load_pieces(first);
   } catch (...) {
     if (worker.joinable()) worker.join();

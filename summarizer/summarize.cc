@@ -25,17 +25,35 @@ void SentenceColumns::add(std::int64_t words) {
     many_.emplace_back(scores_.size(), words);
     words_.push_back(kManyWords);
   } else {
-    words_.push_back(static_cast<std::uint32_t>(words));
+    words_.push_back(static_cast<std::uint8_t>(words));
   }
   scores_.push_back(0.0f);
   marks_.push_back(0);
 }
 
+namespace {
+
+// Appends `from` to `to` a huge page's worth at a time, giving back the
+// pages of `from` copied; `from` is then only to be destroyed.
+template <typename T>
+void append_giving_back(std::vector<T>& to, const std::vector<T>& from) {
+  constexpr std::size_t kStep = base::FrontRelease::kHugePage / sizeof(T);
+  base::FrontRelease copied(from.data(), from.size() * sizeof(T));
+  for (std::size_t at = 0; at < from.size(); at += kStep) {
+    const std::size_t end = std::min(from.size(), at + kStep);
+    to.insert(to.end(), from.begin() + static_cast<std::ptrdiff_t>(at),
+              from.begin() + static_cast<std::ptrdiff_t>(end));
+    copied.upto(end * sizeof(T));
+  }
+}
+
+}  // namespace
+
 void SentenceColumns::append(SentenceColumns& other) {
   for (const auto& [index, words] : other.many_) many_.emplace_back(scores_.size() + index, words);
-  scores_.insert(scores_.end(), other.scores_.begin(), other.scores_.end());
-  words_.insert(words_.end(), other.words_.begin(), other.words_.end());
-  marks_.insert(marks_.end(), other.marks_.begin(), other.marks_.end());
+  append_giving_back(scores_, other.scores_);
+  append_giving_back(words_, other.words_);
+  append_giving_back(marks_, other.marks_);
   other = SentenceColumns();
 }
 

@@ -65,8 +65,9 @@ struct Sentence {
 };
 
 // The numbers of every sentence, one array each, so that an input of many
-// short sentences costs 9 bytes a sentence here: the score, the words (a
-// count from 2^32 - 1 up kept aside, exactly) and the marks.
+// short sentences costs 6 bytes a sentence here: the score, the words (a
+// byte: a count from 255 up, seldom met, is kept aside, exactly) and the
+// marks.
 class SentenceColumns {
  public:
   std::size_t size() const { return scores_.size(); }
@@ -76,6 +77,8 @@ class SentenceColumns {
   // Appends a sentence of `words` words, score 0, not selected.
   void add(std::int64_t words);
   // Appends the sentences of `other`, in order; `other` is left empty.
+  // Its pages are given back as they are copied: the sentences are not
+  // held twice.
   void append(SentenceColumns& other);
 
   std::int64_t words(std::size_t i) const {
@@ -100,13 +103,13 @@ class SentenceColumns {
   void set_gist(std::size_t i) { marks_[i] |= kGist | kSelected; }
 
  private:
-  static constexpr std::uint32_t kManyWords = UINT32_MAX;
+  static constexpr std::uint8_t kManyWords = UINT8_MAX;
   static constexpr std::uint8_t kSelected = 1;
   static constexpr std::uint8_t kGist = 2;
   std::int64_t many_words(std::size_t i) const;
 
   std::vector<float> scores_;
-  std::vector<std::uint32_t> words_;
+  std::vector<std::uint8_t> words_;
   std::vector<std::uint8_t> marks_;
   // The sentences of kManyWords words or more, by index.
   std::vector<std::pair<std::size_t, std::int64_t>> many_;

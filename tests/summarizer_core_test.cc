@@ -438,13 +438,16 @@ TEST(SummarizerLoadTest, StemIdsSurviveTheirCompactStorage) {
   EXPECT_EQ(corpus.stems.size(), 6u + (1 + 1 + 2 + 2 + 2 + 3 + 3 + 4 + 5 + 1) + 2 * (2 + 1) + 200);
 }
 
-// Word counts take 32 bits a sentence; larger ones are kept aside and
-// still come back exactly, also after two halves are joined.
+// Word counts take a byte a sentence; larger ones are kept aside and
+// still come back exactly, also after two halves are joined. The second
+// half, of more sentences than are copied at a time, comes over whole,
+// scores and marks too.
 TEST(SummarizerLoadTest, WordCountsOfAnySizeComeBack) {
-  const std::vector<std::int64_t> words = {0, 7, 0xFFFFFFFEll, 0xFFFFFFFFll, 1ll << 40, 3, INT64_MAX};
+  const std::vector<std::int64_t> words = {0,         7, 254, 255, 256,  0xFFFFFFFFll,
+                                           1ll << 40, 3, 254, 255, 1000, INT64_MAX};
   SentenceColumns first;
   SentenceColumns second;
-  for (std::size_t i = 0; i < words.size(); ++i) (i < 4 ? first : second).add(words[i]);
+  for (std::size_t i = 0; i < words.size(); ++i) (i < 6 ? first : second).add(words[i]);
   first.append(second);
   EXPECT_TRUE(second.empty());
   ASSERT_EQ(first.size(), words.size());
@@ -453,6 +456,28 @@ TEST(SummarizerLoadTest, WordCountsOfAnySizeComeBack) {
     EXPECT_EQ(first.score(i), 0.0f) << i;
     EXPECT_FALSE(first.selected(i) || first.gist(i)) << i;
   }
+
+  constexpr std::size_t kMany = 1200000;
+  const auto words_of = [](std::size_t i) {
+    return static_cast<std::int64_t>(i % 9 == 0 ? 300 + i : i % 250);
+  };
+  SentenceColumns many;
+  many.reserve(kMany);
+  for (std::size_t i = 0; i < kMany; ++i) {
+    many.add(words_of(i));
+    many.set_score(i, static_cast<float>(i));
+    if (i % 3 == 0) many.set_selected(i, true);
+  }
+  first.append(many);
+  EXPECT_TRUE(many.empty());
+  ASSERT_EQ(first.size(), words.size() + kMany);
+  for (std::size_t i = 0; i < kMany; ++i) {
+    const std::size_t at = words.size() + i;
+    ASSERT_EQ(first.words(at), words_of(i)) << i;
+    ASSERT_EQ(first.score(at), static_cast<float>(i)) << i;
+    ASSERT_EQ(first.selected(at), i % 3 == 0) << i;
+  }
+  EXPECT_EQ(first.words(words.size() - 1), INT64_MAX);
 }
 
 // The vocabulary's index tells keys apart by what a slot holds (a short
@@ -569,7 +594,8 @@ TEST(SummarizerLoadTest, LoadingInTwoHalvesGivesWhatLoadingInOrderGives) {
     }
     return file;
   };
-  // Lines this short are loaded on one thread, however many.
+  // Lines of a few bytes, blank ones between: halves of millions of
+  // sentence records to join.
   auto short_lines = [](std::size_t bytes) {
     std::string file;
     while (file.size() < bytes) file += "Go.\n\nA b.\n  \n";
@@ -592,7 +618,7 @@ TEST(SummarizerLoadTest, LoadingInTwoHalvesGivesWhatLoadingInOrderGives) {
       {"no line end after the middle", {lines(100000) + long_line}},
       {"last line without line end", {lines(800000), lines(800000) + "Unended"}},
       {"small input, one thread", {lines(1000), lines(1000)}},
-      {"short lines, one thread", {short_lines(700000), "  Blanks kept.\n" + short_lines(700000)}},
+      {"short lines", {short_lines(700000), "  Blanks kept.\n" + short_lines(700000)}},
   };
   // In memory, and from open files read 4 KB at a time (the long lines
   // outgrow that; the middle falls inside a block); with the sentences of
@@ -660,9 +686,8 @@ TEST(SummarizerLoadTest, LoadingInTwoHalvesGivesWhatLoadingInOrderGives) {
         ASSERT_EQ(by_halves[i], std::vector<std::uint32_t>(stems.begin(), stems.end())) << i;
       }
       const std::string_view name = c.name;
-      EXPECT_EQ(corpus.second_half != 0, name != "small input, one thread" &&
-                                             name != "short lines, one thread" &&
-                                             name != "no line end after the middle");
+      EXPECT_EQ(corpus.second_half != 0,
+                name != "small input, one thread" && name != "no line end after the middle");
       // Words the second half read are found again, with their stems.
       for (const char* word : {"Unended", "Blanks", "The", "line"}) {
         EXPECT_EQ(vocabulary.word(word).stem, in_order.word(word).stem) << word;
