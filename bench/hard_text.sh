@@ -8,6 +8,8 @@
 #               UTF-8, as such prose mostly comes;
 #   short       many very short sentences of one to three words drawn from
 #               the word list;
+#   one word    sentences of a single word each, drawn from the word list
+#               (some 11 bytes a sentence);
 #   one line    the Portuguese prose with its line ends made blanks;
 #   no sentence end  the word list's words joined by blanks, over and over:
 #               one line that is one sentence as long as the text;
@@ -125,6 +127,20 @@ if [ ! -s no_sentence_end.txt ]; then
     while (size < bytes) for (i = 0; i < n && size < bytes; i++) { printf "%s ", w[i]; size += length(w[i]) + 1 } }' \
     > no_sentence_end.txt
 fi
+if [ ! -s one_word.txt ]; then
+  # Eight sentences a line, words chosen as for short.txt.
+  latin1 < "$american" | awk -v bytes="$(stat -c %s portuguese.txt)" '{ w[n++] = $0 } END {
+    marks[0] = "."; marks[1] = "!"; marks[2] = "?"; x = 54321
+    while (size < bytes) {
+      line = ""
+      for (s = 0; s < 8; s++) {
+        x = (x * 1103515245 + 12345) % 2147483648; word = w[x % n]
+        line = line (s ? " " : "") toupper(substr(word, 1, 1)) substr(word, 2) marks[int(x / n) % 3]
+      }
+      print line; size += length(line) + 1
+    }
+  }' > one_word.txt
+fi
 mkdir -p each
 
 # ratio A B: A / B with two decimals.
@@ -153,6 +169,7 @@ row dictionary dictionary.txt En en
 row portuguese portuguese.txt Por pt
 row "portuguese utf-8" portuguese_utf8.txt Por pt
 row short short.txt En en
+row "one word" one_word.txt En en
 row "one line" one_line.txt Por pt
 row "no sentence end" no_sentence_end.txt En en
 
