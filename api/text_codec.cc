@@ -377,7 +377,7 @@ void decode_utf16(std::string_view bytes, Form form, std::size_t base, DecodedTe
 std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
-    // Runs of ASCII, the most of most texts, eight bytes at a time.
+    // Runs of ASCII, the most of most texts, sixteen bytes at a time.
     i = skip_ascii(bytes, i);
     if (i == bytes.size()) break;
     const std::size_t length = two_byte_sequence_at(bytes, i) ? 2 : sequence_length(bytes, i);

@@ -36,7 +36,7 @@ namespace {
 // Appends `from` to `to` a huge page's worth at a time, giving back the
 // pages of `from` copied; `from` is then only to be destroyed.
 template <typename T>
-void append_giving_back(std::vector<T>& to, const std::vector<T>& from) {
+void append_giving_back(std::vector<T>& to, std::vector<T>& from) {
   constexpr std::size_t kStep = base::FrontRelease::kHugePage / sizeof(T);
   base::FrontRelease copied(from.data(), from.size() * sizeof(T));
   for (std::size_t at = 0; at < from.size(); at += kStep) {

@@ -1,8 +1,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -386,6 +388,28 @@ TEST(PageBufferTest, GrowsKeepingItsBytes) {
   for (std::size_t i = 0; i < written; ++i) {
     if (buffer.data()[i] != byte_at(i)) FAIL() << "byte " << i << " changed";
   }
+}
+
+// Memory read from its front is given back a whole page at a time: only
+// pages wholly inside the stretch and wholly read, which then read as
+// zeros; the bytes before the stretch and those not yet read stay.
+TEST(FrontReleaseTest, GivesBackOnlyWholePagesRead) {
+  const std::size_t page = FrontRelease::kSmallPage;
+  void* const memory = ::mmap(nullptr, 4 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(memory, MAP_FAILED);
+  char* const data = static_cast<char*>(memory);
+  std::fill(data, data + 4 * page, 'x');
+  FrontRelease released(data + 100, 4 * page - 100, page);
+  released.upto(page);  // reaches into the second page only
+  EXPECT_EQ(std::count(data, data + 4 * page, 'x'), static_cast<std::ptrdiff_t>(4 * page));
+  released.upto(2 * page);  // the second page is read whole
+  EXPECT_EQ(data[page - 1], 'x');
+  EXPECT_EQ(std::count(data + page, data + 2 * page, '\0'), static_cast<std::ptrdiff_t>(page));
+  EXPECT_EQ(std::count(data + 2 * page, data + 4 * page, 'x'), static_cast<std::ptrdiff_t>(2 * page));
+  released.upto(10 * page);  // up to the end, and no further
+  EXPECT_EQ(std::count(data + page, data + 4 * page, '\0'), static_cast<std::ptrdiff_t>(3 * page));
+  EXPECT_EQ(data[0], 'x');
+  ::munmap(memory, 4 * page);
 }
 
 }  // namespace
