@@ -18,7 +18,8 @@
 # For each text one table row: `wc -w` on the same bytes; the classic
 # program (Kernova_En or Kernova_Por, rate 0.7); `kernova summarize` on one
 # core (taskset -c 0) and on all cores; best wall time of 3 runs, with the
-# ratio to `wc -w` and the peak memory, also as a multiple of the input.
+# ratio to `wc -w` and the peak memory, also as a multiple of the input
+# (on one core, with --jobs 1, which keeps all the work on one thread).
 # For the small texts, after a row for one text made of all their bytes, the
 # two kernova columns are `--each --jobs 1` on one core and `--each --jobs 2`,
 # writing new outputs into an empty folder, then replacing those outputs,
@@ -156,7 +157,7 @@ row() {
   best_of_three "$work" wc -w "$file"; wc=$best
   rm -f "${file%.txt}.sum" _ready_.tmp
   best_of_three "$work" "$bin/Kernova_$edition" "$file" 0.7; classic=$best; classic_peak=$peak
-  best_of_three "$work" taskset -c 0 "$bin/kernova" summarize --lang "$lang" --rate 0.7 "$file"; one=$best
+  best_of_three "$work" taskset -c 0 "$bin/kernova" summarize --jobs 1 --lang "$lang" --rate 0.7 "$file"; one=$best
   best_of_three "$work" "$bin/kernova" summarize --lang "$lang" --rate 0.7 "$file"; two=$best; kernova_peak=$peak
   row_one=$one row_two=$two
   printf "%-18s %6.1f %7s | %6s s (%5s) %8s (%4s) | %6s s (%5s) %6s s (%5s) %8s (%4s)\n" "$name" \

@@ -401,9 +401,11 @@ CLI::App* add_summarize_command(CLI::App& app, SummarizeArguments& arguments) {
   summarize->add_option("--output-dir", arguments.output_dir, "With --each: write the summaries here")
       ->type_name("DIR")
       ->needs(each);
-  summarize->add_option("-j,--jobs", arguments.jobs, "With --each: files summarized at once (default: cores)")
-      ->type_name("N")
-      ->needs(each);
+  summarize
+      ->add_option(
+          "-j,--jobs", arguments.jobs,
+          "Cores to use (default: all): with --each, files summarized at once; 1 keeps a summary on one")
+      ->type_name("N");
   CLI::Option* files_from =
       summarize
           ->add_option("--files-from", arguments.files_from,

@@ -178,7 +178,7 @@ void write_rows_in_blocks(const api::SummaryWalk& summary, api::CursorNeeds need
     api::SummaryWalk::Cursor cursor = summary.sentences(0, needs);
     for (std::size_t begin = 0; begin < count; begin += block) write_block(cursor, begin, sink);
   };
-  if (count < two.from_sentences || count <= block ||
+  if (count < two.from_sentences || count <= block || !base::second_thread_allowed() ||
       (two.only_on_several_processors && !several_processors())) {
     write_alone();
     return;

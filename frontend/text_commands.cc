@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 #include "base/files.h"
+#include "base/side_by_side.h"
 #include "frontend/formats.h"
 #include "frontend/input_files.h"
 #include "frontend/io.h"
@@ -508,6 +509,8 @@ std::vector<std::string> run_each(const SummarizeOptions& options, const std::ve
 }
 
 void run_summarize(const SummarizeOptions& options, std::FILE* in, std::FILE* out) {
+  // One core given: no summary hands work to a second thread.
+  if (options.jobs == 1) base::allow_second_thread(false);
   const std::vector<std::string> names = input_names(options, in);
   if (options.input == InputFormat::kJsonl) return run_jsonl_input(options, names, in, out);
   if (options.each) {

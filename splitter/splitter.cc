@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/side_by_side.h"
 #include "splitter/rule_bytes.h"
 
 #if defined(__SSE2__)
@@ -445,7 +446,7 @@ void segment_lines(const language::Language& language, std::string_view lines, s
   // as the whole does.
   const std::size_t feed =
       lines.size() < kTwoThreadsFrom ? std::string_view::npos : lines.find('\n', lines.size() / 2);
-  if (feed == std::string_view::npos || feed + 1 == lines.size()) {
+  if (feed == std::string_view::npos || feed + 1 == lines.size() || !base::second_thread_allowed()) {
     Segmenter(language).feed(lines, out);
     return;
   }

@@ -931,7 +931,7 @@ std::vector<std::size_t> load_all(std::span<const SentenceFile> sentence_files, 
 
   LineCount halves[2];
   count_halves(first, second, total >= kTwoThreadsFrom, halves);
-  const bool two_threads = total >= kTwoThreadsFrom;
+  const bool two_threads = total >= kTwoThreadsFrom && base::second_thread_allowed();
   if (!two_threads) {
     first.clear();
     second.clear();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "base/files.h"
 #include "base/huge_pages.h"
 #include "base/page_buffer.h"
+#include "base/side_by_side.h"
 #include "tests/test_util.h"
 
 namespace kernova::base {
@@ -388,6 +390,24 @@ TEST(PageBufferTest, GrowsKeepingItsBytes) {
   for (std::size_t i = 0; i < written; ++i) {
     if (buffer.data()[i] != byte_at(i)) FAIL() << "byte " << i << " changed";
   }
+}
+
+// Two pieces of work go to two threads, or, when a second thread is not
+// allowed (a program given one core), both run on the thread that asks, one
+// after the other; a failure comes back either way.
+TEST(SideBySideTest, KeepsToOneThreadWhenASecondIsNotAllowed) {
+  const std::thread::id here = std::this_thread::get_id();
+  for (bool allowed : {true, false}) {
+    SCOPED_TRACE(allowed);
+    allow_second_thread(allowed);
+    std::thread::id first;
+    std::thread::id second;
+    side_by_side([&] { first = std::this_thread::get_id(); }, [&] { second = std::this_thread::get_id(); });
+    EXPECT_EQ(first, here);
+    EXPECT_EQ(second == here, !allowed);
+    EXPECT_THROW(side_by_side([] {}, [] { throw std::runtime_error("second"); }), std::runtime_error);
+  }
+  allow_second_thread(true);
 }
 
 // Memory read from its front is given back a whole page at a time: only

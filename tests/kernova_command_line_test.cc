@@ -350,7 +350,6 @@ TEST(KernovaCommandLineTest, MessagesInOurOwnWords) {
       {{"summarize", "--rate", "1", "--words", "3"}, "kernova: --rate and --words cannot be used together"},
       {{"summarize", "--keep", "0.5", "-r", "1"}, "kernova: --rate and --keep cannot be used together"},
       {{"summarize", "--each", "-o", "x", "a"}, "kernova: --output and --each cannot be used together"},
-      {{"summarize", "-j", "2", "a"}, "kernova: --jobs works only with --each"},
       {{"summarize", "-s", "2", "-w", "3"}, "kernova: --words and --sentences cannot be used together"},
       {{"summarize", "-r", "1", "-s", "3"}, "kernova: --rate and --sentences cannot be used together"},
       {{"summarize", "--unwrap", "--wrap", "lines"}, "kernova: --wrap and --unwrap cannot be used together"},

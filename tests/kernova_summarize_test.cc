@@ -336,6 +336,8 @@ TEST_F(KernovaSummarizeTest, SpooledSentencesGiveTheSameOutput) {
 // bytes on standard input are read. Both give the same summary, in ISO
 // 8859-1 (read as it is), UTF-8 (read again to be decoded in place) and
 // with CR LF, in every format (HTML reads the gaps from the mapped bytes).
+// Given one core (--jobs 1), the run does on one thread what it does on
+// two otherwise, with the same outcome.
 TEST_F(KernovaSummarizeTest, ALargeFileByNameAsOnStandardInput) {
   std::string latin1;
   for (int i = 0; latin1.size() < (std::size_t{3} << 19); ++i) {
@@ -360,12 +362,18 @@ TEST_F(KernovaSummarizeTest, ALargeFileByNameAsOnStandardInput) {
       piped.push_back("-");
       const RunResult by_name = kernova(named);
       const RunResult by_pipe = kernova(piped, text);
+      std::vector<std::string> one_core = named;
+      one_core.insert(one_core.begin(), {"--jobs", "1"});
+      const RunResult on_one_core = kernova(one_core);
       ASSERT_EQ(by_name.status, 0) << by_name.err;
       EXPECT_GT(by_name.out.size(), 1000u);
       const std::string piped_out = replace_all(replace_all(by_pipe.out, "\"name\": \"-\"", "\"name\": \"large.txt\""),
                                                 "standard input", "large.txt");
       EXPECT_EQ(by_name.out, piped_out);
       EXPECT_EQ(by_name.err, by_pipe.err);
+      EXPECT_EQ(on_one_core.out, by_name.out);
+      EXPECT_EQ(on_one_core.err, by_name.err);
+      EXPECT_EQ(on_one_core.status, 0);
     }
   }
 }
@@ -433,7 +441,9 @@ TEST_F(KernovaSummarizeTest, Failures) {
       {{"--each", "--jobs", "0", "storm.txt"},
        2,
        "kernova: --jobs: '0' is not a number of jobs (1 or more)\n" + hint},
-      {{"--jobs", "2", "storm.txt"}, 2, "kernova: --jobs works only with --each\n" + hint},
+      {{"--jobs", "0", "storm.txt"},
+       2,
+       "kernova: --jobs: '0' is not a number of jobs (1 or more)\n" + hint},
       {{"--each"}, 2, "kernova: --each needs the names of the files to summarize\n" + hint},
       {{"--each", "-"}, 2, "kernova: --each cannot read standard input\n" + hint},
       {{"--each", "-o", "x", "storm.txt"}, 2, "kernova: --output and --each cannot be used together\n" + hint},
