@@ -21,9 +21,9 @@ inline bool second_thread_allowed() { return second_thread_allowed_flag.load(std
 
 // Runs `second()` on a new thread while `first()` runs on this one, and
 // returns when both are done; with no thread to be had (or none allowed),
-// runs `second()` after `first()` here. The two must not touch the same data but to read
-// it. An exception of either is thrown here, the first's first, once both
-// have ended.
+// runs `second()` after `first()` here. The two must not touch the same
+// data but to read it. An exception of either is thrown here, the first's
+// first, once both have ended.
 template <typename First, typename Second>
 void side_by_side(First&& first, Second&& second) {
   if (!second_thread_allowed()) {
